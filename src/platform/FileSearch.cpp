@@ -1,0 +1,67 @@
+#include "platform/FileSearch.h"
+
+#include "platform/AsciiCase.h"
+#include "platform/HostPath.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// '*' matches any run, '?' one character, everything else itself without regard to ASCII case. On a mismatch
+// the last '*' takes one more character; earlier stars never need to, so the work stays linear in practice.
+bool MatchesWildcard(std::string_view pattern, std::string_view name)
+{
+    size_t p = 0;
+    size_t n = 0;
+    std::optional<size_t> starAt;
+    size_t starName = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            starAt = p++;
+            starName = n;
+        } else if (p < pattern.size()
+                   && (pattern[p] == '?' || FoldToAsciiUpper(pattern[p]) == FoldToAsciiUpper(name[n]))) {
+            ++p;
+            ++n;
+        } else if (starAt) {
+            p = *starAt + 1;
+            n = ++starName;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
+}
+
+}  // namespace
+
+std::vector<std::string> FindFiles(std::string_view windowsPattern)
+{
+    const size_t split = windowsPattern.find_last_of("\\/");
+    const std::string_view folderText = split == std::string_view::npos ? std::string_view() : windowsPattern.substr(0, split + 1);
+    const std::string_view pattern = split == std::string_view::npos ? windowsPattern : windowsPattern.substr(split + 1);
+
+    std::vector<std::string> names;
+    const std::optional<fs::path> folder = folderText.empty() ? std::optional<fs::path>(".") : ResolveHostPath(folderText);
+    if (!folder || pattern.empty())
+        return names;
+
+    std::error_code error;
+    for (fs::directory_iterator it(*folder, error), end; !error && it != end; it.increment(error)) {
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError))
+            continue;
+        std::string name = it->path().filename().string();
+        if (MatchesWildcard(pattern, name))
+            names.push_back(std::move(name));
+    }
+    std::ranges::sort(names, LessFoldingAsciiCase);
+    return names;
+}

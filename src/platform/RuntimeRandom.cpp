@@ -1,0 +1,20 @@
+#include "platform/RuntimeRandom.h"
+
+#include <cstdint>
+
+namespace {
+
+uint32_t seed = 1;
+
+}  // namespace
+
+int RuntimeRand()
+{
+    seed = seed * 214013u + 2531011u;
+    return static_cast<int>((seed >> 16) & 0x7FFF);
+}
+
+void RuntimeSrand(unsigned newSeed)
+{
+    seed = newSeed;
+}

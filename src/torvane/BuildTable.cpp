@@ -1,0 +1,71 @@
+#include "torvane/BuildTable.h"
+
+#include "foundation/Debug.h"
+
+#include <iostream>
+
+namespace {
+
+// The data folder as the log names it; the builds read and write below it.
+constexpr const char* kDataFolder = "Data\\";
+
+void ReportNotAvailable(const char* build)
+{
+    FatalStream->Begin(__FILE__, __LINE__) << "The " << build << " build is not available yet" << DebugBuffer::End;
+}
+
+void BuildCarFile(const QenStr&)
+{
+    ReportNotAvailable("car");
+}
+
+void BuildDecalPack(const QenStr&)
+{
+    ReportNotAvailable("decal pack");
+}
+
+void BuildJobsPack(const QenStr&)
+{
+    ReportNotAvailable("jobs pack");
+}
+
+constexpr BuildEntry kBuilds[] = {
+    {"", "Making Car file: ", "Cars\\", ".car", 0, BuildCarFile},
+    {"dpk", "Making Decals pack: ", "Decals\\", ".dpk", 4, BuildDecalPack},
+    {"jpk", "Making Jobs pack: ", "Jobs\\", ".jpk", 4, BuildJobsPack},
+};
+
+}  // namespace
+
+std::span<const BuildEntry> TorvaneBuilds()
+{
+    return kBuilds;
+}
+
+std::optional<BuildChoice> ChooseBuild(const QenStr& argument, std::span<const BuildEntry> builds)
+{
+    if (argument.IsEmpty())
+        return std::nullopt;
+    QenStr extension;
+    for (int i = 0; i < argument.Length(); ++i) {
+        if (argument[i] == '.') {
+            extension = argument.Right(argument.Length() - i - 1);
+            break;
+        }
+    }
+    for (const BuildEntry& build : builds) {
+        if (extension == build.extension) {
+            QenStr name = argument;
+            name.DropRight(build.droppedCharacters);
+            return BuildChoice{&build, name};
+        }
+    }
+    return std::nullopt;
+}
+
+void RunBuild(const BuildChoice& choice)
+{
+    const BuildEntry& build = *choice.build;
+    std::cout << build.heading << kDataFolder << build.folder << choice.name << build.fileExtension << std::endl;
+    build.run(choice.name);
+}

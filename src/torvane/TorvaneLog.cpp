@@ -1,0 +1,29 @@
+#include "torvane/TorvaneLog.h"
+
+#include "platform/HostPath.h"
+
+#include <iostream>
+
+TorvaneLog::~TorvaneLog()
+{
+    Close();
+}
+
+bool TorvaneLog::Open()
+{
+    Close();
+    if (!file_.open(HostPathForWriting(kFileName), std::ios::out | std::ios::trunc | std::ios::binary))
+        return false;
+    savedOutput_ = std::cout.rdbuf(&file_);
+    savedError_ = std::cerr.rdbuf(&file_);
+    return true;
+}
+
+void TorvaneLog::Close()
+{
+    if (!file_.is_open())
+        return;
+    std::cout.rdbuf(savedOutput_);
+    std::cerr.rdbuf(savedError_);
+    file_.close();
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <fstream>
+#include <streambuf>
+
+// The compiler's log "Torvane.log" in the working folder: the only sink of a run. Owns the file buffer; while
+// open, the standard output stream (progress lines) and the standard error stream (fatal messages) both write
+// into it, in the order written. Closing gives both streams their own buffers back before the file buffer is
+// closed, so no stream is ever left pointing at a buffer that is gone.
+class TorvaneLog {
+public:
+    static constexpr const char* kFileName = "Torvane.log";
+
+    TorvaneLog() = default;
+    TorvaneLog(const TorvaneLog&) = delete;
+    TorvaneLog& operator=(const TorvaneLog&) = delete;
+    ~TorvaneLog();
+
+    // Creates or empties the log and points both standard streams at it; false when it cannot be opened, and
+    // then the streams are left as they were.
+    bool Open();
+    void Close();
+
+private:
+    std::filebuf file_;
+    std::streambuf* savedOutput_ = nullptr;
+    std::streambuf* savedError_ = nullptr;
+};
