@@ -1,0 +1,103 @@
+#include "foundation/DebugBuffer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+#include "foundation/QenStr.h"
+
+namespace {
+
+DebugOutputFn output = nullptr;
+
+}  // namespace
+
+DebugBuffer* FatalStream = nullptr;
+
+void SetDebugOutput(DebugOutputFn fn) { output = fn; }
+
+DebugOutputFn GetDebugOutput() { return output; }
+
+void DebugReportFatal(const char* file, int line, const char* text) {
+    if (FatalStream != nullptr) {
+        FatalStream->Begin(file, line) << text << DebugBuffer::End;
+        return;
+    }
+    std::cerr << "FATAL ERROR: " << text << '\n';
+    std::cerr.flush();
+    std::cout.flush();
+    std::_Exit(1);
+}
+
+DebugBuffer::DebugBuffer(int level, bool showSource) : showSource_(showSource), level_(level) {}
+
+DebugBuffer& DebugBuffer::Begin(const char* file, int line) {
+    if (inMessage_) {
+        inMessage_ = false;
+        DebugReportFatal(__FILE__, __LINE__, "Last message had no terminator -- flushing residue");
+    }
+    text_[0] = '\0';
+    if (showSource_) {
+        *this << '(' << file << ':' << line << ") ";
+    }
+    inMessage_ = true;
+    return *this;
+}
+
+void DebugBuffer::Append(const char* text) {
+    const size_t length = std::strlen(text_);
+    const size_t room = kTextSize - 1 - length;
+    const size_t add = std::min(std::strlen(text), room);
+    std::memcpy(text_ + length, text, add);
+    text_[length + add] = '\0';
+}
+
+DebugBuffer& DebugBuffer::operator<<(const char* text) {
+    if (text != nullptr) Append(text);
+    return *this;
+}
+
+DebugBuffer& DebugBuffer::operator<<(const QenStr& text) { return *this << text.c_str(); }
+
+DebugBuffer& DebugBuffer::operator<<(char c) {
+    const char text[2] = {c, '\0'};
+    return *this << text;
+}
+
+DebugBuffer& DebugBuffer::operator<<(int value) {
+    char number[32];
+    std::snprintf(number, sizeof number, "%i", value);
+    return *this << number;
+}
+
+DebugBuffer& DebugBuffer::operator<<(unsigned int value) {
+    char number[32];
+    std::snprintf(number, sizeof number, "%u", value);
+    return *this << number;
+}
+
+DebugBuffer& DebugBuffer::operator<<(long value) {
+    char number[32];
+    std::snprintf(number, sizeof number, "%li", value);
+    return *this << number;
+}
+
+DebugBuffer& DebugBuffer::operator<<(unsigned long value) {
+    char number[32];
+    std::snprintf(number, sizeof number, "%lu", value);
+    return *this << number;
+}
+
+DebugBuffer& DebugBuffer::operator<<(float value) {
+    // Large floats print every integer digit with "%f"; 3.4e38 needs 46 characters.
+    char number[64];
+    std::snprintf(number, sizeof number, "%f", static_cast<double>(value));
+    return *this << number;
+}
+
+void DebugBuffer::operator<<(Terminator) {
+    inMessage_ = false;
+    if (output != nullptr) output(level_, text_);
+}
