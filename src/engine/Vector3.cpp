@@ -1,0 +1,29 @@
+#include "engine/Vector3.h"
+
+#include "engine/Matrix.h"
+
+void Vector3::Normalize()
+{
+    const float length = Length();
+    if (length == 0.0f || std::isnan(length)) {
+        Zero();
+        return;
+    }
+    *this *= 1.0f / length;
+    const float scaled = Length();
+    if (!(scaled > 0.0f) || scaled > 2.0f)
+        Zero();
+}
+
+Vector3 Vector3::operator*(const Matrix& m) const
+{
+    return {x * m[0].x + y * m[1].x + z * m[2].x + m[3].x,
+            x * m[0].y + y * m[1].y + z * m[2].y + m[3].y,
+            x * m[0].z + y * m[1].z + z * m[2].z + m[3].z};
+}
+
+Vector3& Vector3::operator*=(const Matrix& m)
+{
+    *this = *this * m;
+    return *this;
+}
