@@ -1,0 +1,37 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+#include "foundation/QenStr.h"
+
+class CSpindrelDoc;
+
+// Reader and writer of the car specification text (".spec"); stateless. The text is 8-bit, one statement per
+// line ("Car:", "Car3dFile:", "CarID:", "CarMinSkill:", then per part "Part#:", "Name:", "Region:", "MeshName:",
+// "CostRange:" and the optional "AttachDep:", "RemoveDep:", "MutualExc:", "VIC:", "AMEA:", "IgSound:",
+// "Special:"), ';' starting a comment line. A "/" token after a statement lets the next one follow on the same
+// line, which is how the compressed form keeps a part's five record fields on one line. Torvane reads the same
+// text with its own parser, so the writer only writes what both read alike.
+class CSpecFile {
+public:
+    enum class Form { Long, Compressed };
+
+    // The whole text of the document, with CR LF line ends. Parts are grouped by region (Engine, Body, RGear),
+    // in array order within a region; parts of any other region are not written.
+    std::string Write(const CSpindrelDoc& doc, Form form) const;
+    // Writes the text through a temporary file that replaces the file at path only when complete. False when it
+    // cannot be written; the reason goes to error.
+    bool Save(const QenStr& path, const CSpindrelDoc& doc, Form form, std::string* error = nullptr) const;
+
+    // Reads the text into the document: the n-th "Part#:" (from 0) fills the part at index n of the array,
+    // creating it when that slot is empty. False when the file cannot be opened.
+    bool Load(const QenStr& path, CSpindrelDoc& doc) const;
+    // Reads until the end of the stream or until it fails; accepts LF and CR LF line ends. A line longer than
+    // QenStr::kMaxLine characters keeps its beginning and the rest of it is passed over.
+    void Read(std::istream& in, CSpindrelDoc& doc) const;
+};
+
+// The text between the first and the last double quote of value, or value itself when it holds none; a value
+// with a single double quote gives an empty text, as Torvane reads it.
+QenStr ExtractQuoted(const QenStr& value);

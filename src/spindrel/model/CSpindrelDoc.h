@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "foundation/PtrArray.h"
+#include "foundation/QenStr.h"
+#include "spindrel/model/CSpecFile.h"
+#include "spindrel/model/CSpecPart.h"
+
+class DocumentShell;
+
+// The car specification open in the editor: the car's own fields and its parts, in display and file order. The
+// document owns its parts (the array deletes them when they leave it through Clear) and points to the shell that
+// supplies the user's settings and shows its one message. The parts form edits the fields in place and marks
+// the document modified; the operations below mark it themselves when they change something.
+class CSpindrelDoc {
+public:
+    explicit CSpindrelDoc(DocumentShell& shell);
+    CSpindrelDoc(const CSpindrelDoc&) = delete;
+    CSpindrelDoc& operator=(const CSpindrelDoc&) = delete;
+
+    // Empties the car fields and the parts; Directory stays, so the form still lists the previous folder.
+    bool OnNewDocument();
+    // Replaces the parts by those of the file. Car fields the file lacks keep their values. False when the file
+    // cannot be read; the document then has no parts and keeps its path.
+    bool OnOpenDocument(const QenStr& path);
+    // False when the file cannot be written (the reason goes to error); the file on disk then stays as it was and
+    // the document keeps its path and its modified flag.
+    bool OnSaveDocument(const QenStr& path, std::string* error = nullptr);
+    // Directory = path up to and including its last '\' or '/'.
+    void SetDirectoryFromPath(const QenStr& path);
+
+    bool IsModified() const { return modified_; }
+    void SetModifiedFlag(bool modified = true) { modified_ = modified; }
+    // The file the document was last opened from or saved to; empty for a new document.
+    const QenStr& PathName() const { return pathName_; }
+
+    // Ids count on from the highest id of the region, starting at 1 (Engine), 101 (Body) and 1001 (RGear). The
+    // new part takes the first null slot; returns its index, or -1 when the region's highest id is the largest
+    // one there is.
+    int NewPart(int32_t region);
+    // The first part in array order with that id, or null.
+    CSpecPart* FindPart(int32_t id) const;
+    // Strips the id from every dependency list, then removes the part (closing the gap) and deletes it.
+    // Mutual-exclusion masks stay as they are.
+    void DeletePart(int32_t id);
+
+    // The edit on part, then, with PairDep on and a part with that id, the opposite edit on that part with part's
+    // id. The result is that of the edit on part.
+    bool AddAttachDep(CSpecPart& part, int32_t id);
+    bool RemoveAttachDep(CSpecPart& part, int32_t id);
+    bool AddRemoveDep(CSpecPart& part, int32_t id);
+    bool RemoveRemoveDep(CSpecPart& part, int32_t id);
+
+    // Drag and drop: a part moved down the list lands just after the target, one moved up just before it.
+    void MovePart(int32_t movedId, int32_t targetId);
+
+    // Sets are the bits 0 to 30 of the parts' masks. Joins part and the part with that id into a set: both
+    // without sets get a new one; a part without sets joins all of the other's; otherwise the other leaves its
+    // own sets for all of part's. False when they already share a set, when id is part's own or no part has it,
+    // and when all 31 sets are in use (the shell shows why).
+    bool AddMutualExclusion(CSpecPart& part, int32_t id);
+    // The other part leaves every set; part leaves its sets too unless a third part still shares one. False only
+    // when no part has that id.
+    bool RemoveMutualExclusion(CSpecPart& part, int32_t id);
+
+    int32_t CarMinSkill = 0;
+    QenStr Directory;
+    QenStr Car3dFile;
+    QenStr CarID;
+    QenStr CarName;
+    OwnedPtrArray<CSpecPart> Parts{0, DeleteItem<CSpecPart>, 16};
+
+private:
+    bool EditPair(CSpecPart& part, int32_t id, bool (CSpecPart::*edit)(int32_t), bool (CSpecPart::*opposite)(int32_t));
+    int IndexOfId(int32_t id) const;
+
+    CSpecFile specFile_;
+    DocumentShell& shell_;
+    QenStr pathName_;
+    bool modified_ = false;
+};

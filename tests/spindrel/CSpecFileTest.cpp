@@ -1,0 +1,548 @@
+#include "spindrel/model/CSpecFile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <initializer_list>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "spindrel/FakeShell.h"
+#include "spindrel/model/CSpindrelDoc.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+const std::filesystem::path kSamples = std::filesystem::path(QR_SOURCE_DIR) / "tests" / "data" / "spec";
+
+std::string ReadSample(const char* name)
+{
+    std::ifstream in(kSamples / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void SetList(CSpecPart::DepList& list, std::initializer_list<int32_t> ids)
+{
+    list.fill(-1);
+    std::copy(ids.begin(), ids.end(), list.begin());
+}
+
+void ExpectSamePart(const CSpecPart& expected, const CSpecPart& actual)
+{
+    EXPECT_STREQ(actual.IgSound.c_str(), expected.IgSound.c_str());
+    EXPECT_STREQ(actual.Name.c_str(), expected.Name.c_str());
+    EXPECT_STREQ(actual.MeshName.c_str(), expected.MeshName.c_str());
+    EXPECT_STREQ(actual.MinCost.c_str(), expected.MinCost.c_str());
+    EXPECT_STREQ(actual.MaxCost.c_str(), expected.MaxCost.c_str());
+    EXPECT_EQ(actual.Id, expected.Id);
+    EXPECT_EQ(actual.Region, expected.Region);
+    EXPECT_EQ(actual.Special, expected.Special);
+    EXPECT_EQ(actual.AttachDeps, expected.AttachDeps);
+    EXPECT_EQ(actual.RemoveDeps, expected.RemoveDeps);
+    EXPECT_EQ(actual.Custom, expected.Custom);
+    EXPECT_EQ(actual.VIC, expected.VIC);
+    EXPECT_EQ(actual.AMEA, expected.AMEA);
+    EXPECT_EQ(actual.MutualExcMask, expected.MutualExcMask);
+}
+
+void ExpectSameParts(const std::vector<CSpecPart>& expected, const CSpindrelDoc& doc)
+{
+    ASSERT_EQ(doc.Parts.Count(), expected.size());
+    for (unsigned index = 0; index < expected.size(); ++index) {
+        SCOPED_TRACE("part " + std::to_string(index));
+        ASSERT_NE(doc.Parts[index], nullptr);
+        ExpectSamePart(expected[index], *doc.Parts[index]);
+    }
+}
+
+CSpecPart MakePart(int32_t id, int32_t region, const char* name, const char* mesh, const char* minCost,
+                   const char* maxCost)
+{
+    CSpecPart part(id);
+    part.Region = region;
+    part.Name = name;
+    part.MeshName = mesh;
+    part.MinCost = minCost;
+    part.MaxCost = maxCost;
+    return part;
+}
+
+// The car of long_form.spec and compressed_form.spec, in file order.
+std::vector<CSpecPart> RustyRigParts()
+{
+    CSpecPart block = MakePart(1, CSpecPart::kEngine, "Block", "#block", "200", "900");
+    SetList(block.RemoveDeps, {2});
+    block.IgSound = "start.wav";
+    block.Special = CSpecPart::kBlock;
+
+    CSpecPart starter = MakePart(2, CSpecPart::kEngine, "Starter Motor", "#starter", "30", "60");
+    starter.Custom = true;
+    SetList(starter.AttachDeps, {1});
+    starter.MutualExcMask = 1;
+    starter.AMEA = true;
+    starter.Special = CSpecPart::kStarter;
+
+    CSpecPart hood = MakePart(101, CSpecPart::kBody, "Hood", "$hood", "25", "80");
+    SetList(hood.AttachDeps, {1, 102});
+    hood.VIC = false;
+    hood.Special = CSpecPart::kAccessory;
+
+    CSpecPart door = MakePart(102, CSpecPart::kBody, "Door", "$door", "15", "45");
+    SetList(door.RemoveDeps, {101});
+    door.MutualExcMask = uint32_t{1} << 30;
+    door.IgSound = "none";
+
+    CSpecPart wheel = MakePart(1001, CSpecPart::kRGear, "Wheel", "^wheel", "10", "100");
+    return {block, starter, hood, door, wheel};
+}
+
+void Add(CSpindrelDoc& doc, const CSpecPart& part)
+{
+    doc.Parts.Append(new CSpecPart(part));
+}
+
+class CSpecFileTest : public ::testing::Test {
+protected:
+    // The Rusty Rig with its parts out of region order, as a designer may have arranged them.
+    void FillRustyRig()
+    {
+        doc.CarName = "Rusty Rig";
+        doc.Car3dFile = "Rig.3ds";
+        doc.CarID = "12";
+        doc.CarMinSkill = 1;
+        const std::vector<CSpecPart> parts = RustyRigParts();
+        for (int index : {2, 0, 1, 4, 3})
+            Add(doc, parts[index]);
+    }
+
+    void ReadText(const std::string& text, CSpindrelDoc& into)
+    {
+        std::istringstream in(text);
+        file.Read(in, into);
+    }
+
+    FakeShell shell;
+    CSpindrelDoc doc{shell};
+    CSpecFile file;
+};
+
+TEST_F(CSpecFileTest, WritesTheLongForm)
+{
+    FillRustyRig();
+    EXPECT_EQ(file.Write(doc, CSpecFile::Form::Long), ReadSample("long_form.spec"));
+}
+
+TEST_F(CSpecFileTest, WritesTheCompressedForm)
+{
+    FillRustyRig();
+    EXPECT_EQ(file.Write(doc, CSpecFile::Form::Compressed), ReadSample("compressed_form.spec"));
+}
+
+TEST_F(CSpecFileTest, ReadsBothFormsAlike)
+{
+    for (const char* sample : {"long_form.spec", "compressed_form.spec"}) {
+        SCOPED_TRACE(sample);
+        CSpindrelDoc read(shell);
+        ReadText(ReadSample(sample), read);
+        EXPECT_STREQ(read.CarName.c_str(), "Rusty Rig");
+        EXPECT_STREQ(read.Car3dFile.c_str(), "Rig.3ds");
+        EXPECT_STREQ(read.CarID.c_str(), "12");
+        EXPECT_EQ(read.CarMinSkill, 1);
+        ExpectSameParts(RustyRigParts(), read);
+    }
+}
+
+TEST_F(CSpecFileTest, ReadsTheHandEditedSample)
+{
+    ReadText(ReadSample("hand_edited.spec"), doc);
+    EXPECT_STREQ(doc.CarName.c_str(), "Hand Car");
+    EXPECT_STREQ(doc.Car3dFile.c_str(), "Hand.3ds");
+    EXPECT_STREQ(doc.CarID.c_str(), "77");
+    EXPECT_EQ(doc.CarMinSkill, 0);
+
+    CSpecPart valve = MakePart(12, CSpecPart::kEngine, "Valve", "valve", "5", "7");
+    valve.Custom = true;
+    SetList(valve.AttachDeps, {3, -1, 7});
+    SetList(valve.RemoveDeps, {101, 105});
+
+    CSpecPart pin = MakePart(200, CSpecPart::kRGear, "Hood Pin", "$door", "10.5", "20");
+    pin.MutualExcMask = 6;
+    pin.VIC = false;
+    pin.AMEA = true;
+    pin.Special = CSpecPart::kSpinner;
+    pin.IgSound = "Ig One.wav";
+
+    CSpecPart lost = MakePart(300, CSpecPart::kBody, "Lost Mesh", "", "10", "100");
+    ExpectSameParts({valve, pin, lost}, doc);
+}
+
+// The whole text of a document with the given part records under their regions.
+std::string Framed(const std::string& engine, const std::string& body, const std::string& rgear)
+{
+    return ";-- Car specification file generated by Spindrel. --\r\n"
+           ";----------- I dare you to edit this. ------------\r\n"
+           "\r\n"
+           "Car: \"\"\r\n"
+           "Car3dFile: \"\"\r\n"
+           "CarID: \r\n"
+           "CarMinSkill: 0\r\n"
+           "\r\n; Engine\r\n" +
+           engine + "\r\n; Body\r\n" + body + "\r\n; Rgear\r\n" + rgear;
+}
+
+const char* const kRule = ";---------------------------------------------------\r\n";
+
+TEST_F(CSpecFileTest, WritesEachFieldAsSaved)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CSpecPart&)> edit;
+        std::string body;  // what is written under "; Body"
+    };
+    const std::string plain = "Name: \"Seat\" Stock\r\nRegion: Body\r\nMeshName: \"$seat\"\r\nCostRange: 10, 100\r\n";
+    const std::string full128 = [] {
+        std::string ids = "AttachDep: 0000";
+        for (int id = 1; id < CSpecPart::kDepSlots; ++id)
+            ids += ", " + std::string(id < 10 ? "000" : id < 100 ? "00" : "0") + std::to_string(id);
+        return ids + "\r\n";
+    }();
+    const Case cases[] = {
+        {"only the rule and the record", [](CSpecPart&) {}, kRule + std::string("Part#: 0101\r\n") + plain},
+        {"negative id", [](CSpecPart& p) { p.Id = -5; }, kRule + std::string("Part#: -0005\r\n") + plain},
+        {"five-digit id", [](CSpecPart& p) { p.Id = 12345; }, kRule + std::string("Part#: 12345\r\n") + plain},
+        {"custom part", [](CSpecPart& p) { p.Custom = true; },
+         kRule + std::string("Part#: 0101\r\nName: \"Seat\" Custom\r\nRegion: Body\r\nMeshName: \"$seat\"\r\n"
+                             "CostRange: 10, 100\r\n")},
+        {"costs as typed", [](CSpecPart& p) { p.MinCost = "  10"; p.MaxCost = "12.50"; },
+         kRule + std::string("Part#: 0101\r\nName: \"Seat\" Stock\r\nRegion: Body\r\nMeshName: \"$seat\"\r\n"
+                             "CostRange:   10, 12.50\r\n")},
+        {"sound none in lower case", [](CSpecPart& p) { p.IgSound = "none"; },
+         kRule + std::string("Part#: 0101\r\n") + plain + "IgSound: \"none\"\r\n"},
+        {"bit 30 of the mask", [](CSpecPart& p) { p.MutualExcMask = uint32_t{1} << 30; },
+         kRule + std::string("Part#: 0101\r\n") + plain + "MutualExc: 1073741824\r\n"},
+        {"bit 31 of a mask from a file", [](CSpecPart& p) { p.MutualExcMask = 0xFFFFFFFFu; },
+         kRule + std::string("Part#: 0101\r\n") + plain + "MutualExc: -1\r\n"},
+        {"a list ends at its first negative slot", [](CSpecPart& p) { SetList(p.RemoveDeps, {5, -2, 7}); },
+         kRule + std::string("Part#: 0101\r\n") + plain + "RemoveDep: 0005\r\n"},
+        {"a list filling all its slots",
+         [](CSpecPart& p) {
+             for (int32_t id = 0; id < CSpecPart::kDepSlots; ++id)
+                 p.AttachDeps[id] = id;
+         },
+         kRule + std::string("Part#: 0101\r\n") + plain + full128},
+        {"every optional line in order",
+         [](CSpecPart& p) {
+             SetList(p.AttachDeps, {7, 1234});
+             SetList(p.RemoveDeps, {3});
+             p.MutualExcMask = 5;
+             p.VIC = false;
+             p.AMEA = true;
+             p.IgSound = "Big Bang.wav";
+             p.Special = CSpecPart::kSpinner;
+         },
+         kRule + std::string("Part#: 0101\r\n") + plain +
+             "AttachDep: 0007, 1234\r\nRemoveDep: 0003\r\nMutualExc: 5\r\nVIC: no\r\nAMEA: yes\r\n"
+             "IgSound: \"Big Bang.wav\"\r\nSpecial: spinner\r\n"},
+        {"an unknown special role", [](CSpecPart& p) { p.Special = 5; },
+         kRule + std::string("Part#: 0101\r\n") + plain},
+        {"an unknown region is not written", [](CSpecPart& p) { p.Region = 7; }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSpindrelDoc one(shell);
+        CSpecPart part = MakePart(101, CSpecPart::kBody, "Seat", "$seat", "10", "100");
+        c.edit(part);
+        Add(one, part);
+        EXPECT_EQ(file.Write(one, CSpecFile::Form::Long), Framed("", c.body, ""));
+    }
+}
+
+TEST_F(CSpecFileTest, ReadsHandEditedStatements)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        std::function<void(CSpecPart&)> expect;  // applied to a new part, id 0
+    };
+    const std::string first = "Part#: 0000\n";
+    const Case cases[] = {
+        {"region words in any case", first + "Region: Rgear\n", [](CSpecPart& p) { p.Region = CSpecPart::kRGear; }},
+        {"region engine", first + "region: ENGINE\n", [](CSpecPart& p) { p.Region = CSpecPart::kEngine; }},
+        {"an unknown region word", first + "Region: Engine\nRegion: Chassis\n",
+         [](CSpecPart& p) { p.Region = CSpecPart::kEngine; }},
+        {"leading zeros", first + "AttachDep: 0101, 0105\n", [](CSpecPart& p) { SetList(p.AttachDeps, {101, 105}); }},
+        {"a list item that is no number keeps its slot", first + "RemoveDep: 3, x, 7\n",
+         [](CSpecPart& p) { SetList(p.RemoveDeps, {3, -1, 7}); }},
+        {"list items beyond the last slot are dropped",
+         [] {
+             std::string text = "Part#: 0000\nAttachDep: 1";
+             for (int id = 2; id <= 200; ++id)
+                 text += ", " + std::to_string(id);
+             return text + "\n";
+         }(),
+         [](CSpecPart& p) {
+             for (int slot = 0; slot < CSpecPart::kDepSlots; ++slot)
+                 p.AttachDeps[slot] = slot + 1;
+         }},
+        {"a quoted mesh name loses its final underscore", first + "MeshName: \"$door_\"\n",
+         [](CSpecPart& p) { p.MeshName = "$door"; }},
+        {"an unquoted mesh name too", first + "MeshName: hood_\n", [](CSpecPart& p) { p.MeshName = "hood"; }},
+        {"a mesh name with blanks is its first token", first + "MeshName: \"my mesh\"\n",
+         [](CSpecPart& p) { p.MeshName = ""; }},
+        {"no word after the name", first + "Name: \"Big Car\"\n", [](CSpecPart& p) { p.Name = "Big Car"; }},
+        {"custom in any case", first + "Name: \"Big Car\" CUSTOM\n",
+         [](CSpecPart& p) {
+             p.Name = "Big Car";
+             p.Custom = true;
+         }},
+        {"a statement after the custom marker", first + "Name: \"Valve\" Custom / MeshName: valve\n",
+         [](CSpecPart& p) {
+             p.Name = "Valve";
+             p.Custom = true;
+             p.MeshName = "valve";
+         }},
+        {"a slash in place of the marker loses the next statement", first + "Name: \"Valve\" / MeshName: valve\n",
+         [](CSpecPart& p) { p.Name = "Valve"; }},
+        {"costs lose their leading blanks", first + "CostRange:   10,   100\n",
+         [](CSpecPart& p) {
+             p.MinCost = "10";
+             p.MaxCost = "100";
+         }},
+        {"one cost only", first + "CostRange: 15\n",
+         [](CSpecPart& p) {
+             p.MinCost = "15";
+             p.MaxCost = "";
+         }},
+        {"id and region on one line", "Part#: 12 / Region: Engine\n",
+         [](CSpecPart& p) {
+             p.Id = 12;
+             p.Region = CSpecPart::kEngine;
+         }},
+        {"an id that is no number", "Part#: x12\n", [](CSpecPart&) {}},
+        {"a mask that is no number", first + "MutualExc: 4\nMutualExc: many\n",
+         [](CSpecPart& p) { p.MutualExcMask = 4; }},
+        {"flag words that do not apply", first + "VIC: maybe\nAMEA: no\nSpecial: turbo\n", [](CSpecPart&) {}},
+        {"flag words in any case", first + "vic: NO\namea: YES\nSPECIAL: Accessory\n",
+         [](CSpecPart& p) {
+             p.VIC = false;
+             p.AMEA = true;
+             p.Special = CSpecPart::kAccessory;
+         }},
+        {"an unknown keyword drops its line", first + "Colour: red / Region: Engine\n", [](CSpecPart&) {}},
+        {"comments", first + ";Region: Engine\n   ; Region: RGear\n", [](CSpecPart&) {}},
+        {"part statements before the first part go nowhere",
+         "Region: Engine\nName: \"Ghost\" Custom\nAttachDep: 5\nPart#: 0000\n", [](CSpecPart&) {}},
+        {"a sound name with blanks", first + "IgSound: \"Big Bang.wav\"\n",
+         [](CSpecPart& p) { p.IgSound = "Big Bang.wav"; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSpindrelDoc read(shell);
+        ReadText(c.text, read);
+        CSpecPart expected;
+        c.expect(expected);
+        ExpectSameParts({expected}, read);
+    }
+}
+
+TEST_F(CSpecFileTest, ReadsCarStatements)
+{
+    doc.CarMinSkill = 2;
+    doc.CarID = "5";
+    ReadText("CAR: \"Big Rig\" junk\ncar3dfile: Rig.3ds\nCarMinSkill: expert\n", doc);
+    EXPECT_STREQ(doc.CarName.c_str(), "Big Rig");
+    EXPECT_STREQ(doc.Car3dFile.c_str(), "Rig.3ds");
+    EXPECT_EQ(doc.CarMinSkill, 2);
+    EXPECT_STREQ(doc.CarID.c_str(), "5");
+    ReadText("CarID: 0042x\nCarMinSkill: -3\n", doc);
+    EXPECT_STREQ(doc.CarID.c_str(), "0042x");
+    EXPECT_EQ(doc.CarMinSkill, -3);
+}
+
+TEST_F(CSpecFileTest, LineEnds)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        int32_t expectedRegion;
+    };
+    const Case cases[] = {
+        {"LF", "Part#: 0007\nRegion: Engine\n", CSpecPart::kEngine},
+        {"CR LF", "Part#: 0007\r\nRegion: Engine\r\n", CSpecPart::kEngine},
+        {"no line end after the last line", "Part#: 0007\r\nRegion: Engine", CSpecPart::kEngine},
+        {"compressed, with a line end", "Part#: 0007 / Region: Engine\r\n", CSpecPart::kEngine},
+        // As in Torvane: the end of the file is seen before the statement after the "/" gets its turn.
+        {"compressed, without a line end", "Part#: 0007 / Region: Engine", CSpecPart::kBody},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSpindrelDoc read(shell);
+        ReadText(c.text, read);
+        ASSERT_EQ(read.Parts.Count(), 1u);
+        EXPECT_EQ(read.Parts[0]->Id, 7);
+        EXPECT_EQ(read.Parts[0]->Region, c.expectedRegion);
+    }
+}
+
+TEST_F(CSpecFileTest, OverlongLinesAreCutAndReadingGoesOn)
+{
+    // The record runs past the line limit inside the quoted name: the name loses its closing quote (a text with
+    // one quote reads as empty), the custom marker is cut off, and the next line is read as usual.
+    const std::string text = ";" + std::string(5000, '-') + "\n" + "Part#: 0007 / Name: \"" + std::string(1100, 'x') +
+                             "\" Custom\nRegion: Engine\n" + std::string(3000, 'y') + "\nCar: \"After\"\n";
+    ReadText(text, doc);
+    EXPECT_STREQ(doc.CarName.c_str(), "After");
+    CSpecPart expected(7);
+    expected.Name = "";
+    expected.Region = CSpecPart::kEngine;
+    ExpectSameParts({expected}, doc);
+}
+
+TEST_F(CSpecFileTest, ReadingEndsAtAFailedStream)
+{
+    std::istringstream in("Car: \"X\"\n");
+    in.setstate(std::ios::badbit);
+    file.Read(in, doc);
+    EXPECT_TRUE(doc.CarName.IsEmpty());
+
+    std::istringstream endless(std::string(1 << 20, 'a'));
+    file.Read(endless, doc);
+    EXPECT_EQ(doc.Parts.Count(), 0u);
+}
+
+TEST_F(CSpecFileTest, ReadingFillsTheSlotsOfTheArrayInOrder)
+{
+    // A part already at index 0 takes the first record's values; index 1 is empty and gets a new part.
+    CSpecPart kept(55);
+    kept.Name = "Kept";
+    Add(doc, kept);
+    doc.Parts.Append(nullptr);
+    ReadText("Part#: 0001\nRegion: Engine\nPart#: 0002\n", doc);
+    ASSERT_EQ(doc.Parts.Count(), 2u);
+    EXPECT_EQ(doc.Parts[0]->Id, 1);
+    EXPECT_STREQ(doc.Parts[0]->Name.c_str(), "Kept");
+    EXPECT_EQ(doc.Parts[0]->Region, CSpecPart::kEngine);
+    ASSERT_NE(doc.Parts[1], nullptr);
+    EXPECT_EQ(doc.Parts[1]->Id, 2);
+}
+
+TEST_F(CSpecFileTest, RoundTrips)
+{
+    struct Case {
+        const char* name;
+        std::vector<CSpecPart> parts;     // array order before saving
+        std::vector<int> readOrder;       // indexes into parts, in the order they read back
+    };
+    std::vector<Case> cases;
+    cases.push_back({"the rusty rig", RustyRigParts(), {0, 1, 2, 3, 4}});
+    {
+        CSpecPart body = MakePart(101, CSpecPart::kBody, "Fender, left (rear)", "$fender", "1.5", "2000000");
+        CSpecPart engine = MakePart(-5, CSpecPart::kEngine, "", "", "0", "0");
+        engine.Custom = true;
+        CSpecPart rgear = MakePart(1001, CSpecPart::kRGear, "Axle", "^axle", "10", "100");
+        rgear.IgSound = "Turn Over.wav";
+        CSpecPart engine2 = MakePart(3, CSpecPart::kEngine, "Piston #1", "#p1", "7", "8");
+        engine2.Special = CSpecPart::kSpinner;
+        cases.push_back({"regions grouped, array order kept within each", {body, engine, rgear, engine2}, {1, 3, 0, 2}});
+    }
+    {
+        CSpecPart full = MakePart(1, CSpecPart::kEngine, "Hub", "#hub", "10", "100");
+        for (int slot = 0; slot < CSpecPart::kDepSlots; ++slot) {
+            full.AttachDeps[slot] = 1000 + slot;
+            full.RemoveDeps[slot] = slot;
+        }
+        full.MutualExcMask = 0x7FFFFFFFu;
+        cases.push_back({"full lists and every set", {full}, {0}});
+    }
+    {
+        std::vector<CSpecPart> specials;
+        for (int32_t special = CSpecPart::kNoSpecial; special <= CSpecPart::kAccessory; ++special) {
+            CSpecPart part = MakePart(special + 1, CSpecPart::kEngine, "Part", "#m", "1", "2");
+            part.Special = special;
+            part.VIC = special % 2 == 0;
+            part.AMEA = special % 2 == 1;
+            specials.push_back(part);
+        }
+        cases.push_back({"special roles and flags", specials, {0, 1, 2, 3, 4}});
+    }
+
+    for (const Case& c : cases) {
+        for (CSpecFile::Form form : {CSpecFile::Form::Long, CSpecFile::Form::Compressed}) {
+            SCOPED_TRACE(std::string(c.name) + (form == CSpecFile::Form::Long ? ", long" : ", compressed"));
+            CSpindrelDoc original(shell);
+            original.CarName = "Round Trip";
+            original.Car3dFile = "Cars\\Trip.3ds";
+            original.CarID = "31";
+            original.CarMinSkill = 4;
+            for (const CSpecPart& part : c.parts)
+                Add(original, part);
+            const std::string text = file.Write(original, form);
+
+            CSpindrelDoc read(shell);
+            ReadText(text, read);
+            EXPECT_STREQ(read.CarName.c_str(), "Round Trip");
+            EXPECT_STREQ(read.Car3dFile.c_str(), "Cars\\Trip.3ds");
+            EXPECT_STREQ(read.CarID.c_str(), "31");
+            EXPECT_EQ(read.CarMinSkill, 4);
+            std::vector<CSpecPart> expected;
+            for (int index : c.readOrder)
+                expected.push_back(c.parts[index]);
+            ExpectSameParts(expected, read);
+            EXPECT_EQ(file.Write(read, form), text);
+        }
+    }
+}
+
+TEST_F(CSpecFileTest, SaveReplacesTheFileAndLoadReadsIt)
+{
+    TempFolder folder;
+    folder.WriteFile("Rig.spec", std::string(10000, 'z'));
+    FillRustyRig();
+    const std::string path = (folder.Path() / "Rig.spec").string();
+    std::string error;
+    ASSERT_TRUE(file.Save(path.c_str(), doc, CSpecFile::Form::Compressed, &error)) << error;
+    EXPECT_EQ(folder.ReadFile("Rig.spec"), ReadSample("compressed_form.spec"));
+
+    CSpindrelDoc loaded(shell);
+    ASSERT_TRUE(file.Load(path.c_str(), loaded));
+    ExpectSameParts(RustyRigParts(), loaded);
+}
+
+TEST_F(CSpecFileTest, SaveAndLoadReportFailures)
+{
+    TempFolder folder;
+    std::string error;
+    EXPECT_FALSE(file.Save((folder.Path() / "no" / "Rig.spec").string().c_str(), doc, CSpecFile::Form::Long, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(file.Load((folder.Path() / "Rig.spec").string().c_str(), doc));
+    EXPECT_EQ(doc.Parts.Count(), 0u);
+}
+
+TEST(ExtractQuoted, KeepsWhatStandsBetweenTheOuterQuotes)
+{
+    const struct {
+        const char* value;
+        const char* expected;
+    } cases[] = {
+        {"\"Big Car\"", "Big Car"},
+        {"ab\"cd\"ef", "cd"},
+        {"\"a \"b\" c\"", "a \"b\" c"},
+        {"plain", "plain"},
+        {"\"\"", ""},
+        {"\"open", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const QenStr value(c.value);
+        EXPECT_STREQ(ExtractQuoted(value).c_str(), c.expected);
+        EXPECT_STREQ(value.c_str(), c.value);
+    }
+}
+
+}  // namespace

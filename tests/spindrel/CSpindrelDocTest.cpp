@@ -1,0 +1,491 @@
+#include "spindrel/model/CSpindrelDoc.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <initializer_list>
+#include <memory>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "spindrel/FakeShell.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+struct PartSeed {
+    int32_t id;
+    int32_t region;
+};
+
+// A document whose parts are put in place directly, so no operation under test has touched it yet.
+class CSpindrelDocTest : public ::testing::Test {
+protected:
+    CSpecPart& Put(int32_t id, int32_t region = CSpecPart::kBody)
+    {
+        auto* part = new CSpecPart(id);
+        part->Region = region;
+        doc.Parts.Append(part);
+        return *part;
+    }
+
+    void PutAll(const std::vector<PartSeed>& seeds)
+    {
+        for (const PartSeed& seed : seeds)
+            Put(seed.id, seed.region);
+    }
+
+    // Ids in array order; 0 stands for a null slot.
+    std::vector<int32_t> Order() const
+    {
+        std::vector<int32_t> ids;
+        for (unsigned index = 0; index < doc.Parts.Count(); ++index)
+            ids.push_back(doc.Parts[index] == nullptr ? 0 : doc.Parts[index]->Id);
+        return ids;
+    }
+
+    FakeShell shell;
+    CSpindrelDoc doc{shell};
+};
+
+void SetList(CSpecPart::DepList& list, std::initializer_list<int32_t> ids)
+{
+    list.fill(-1);
+    std::copy(ids.begin(), ids.end(), list.begin());
+}
+
+std::vector<int32_t> Listed(const CSpecPart::DepList& list)
+{
+    std::vector<int32_t> ids;
+    for (int slot = 0; slot < CSpecPart::DepCount(list); ++slot)
+        ids.push_back(list[slot]);
+    return ids;
+}
+
+
+TEST_F(CSpindrelDocTest, NewPartNumbersByRegion)
+{
+    struct Case {
+        const char* name;
+        std::vector<PartSeed> existing;
+        int32_t region;
+        int32_t expectedId;
+    };
+    const Case cases[] = {
+        {"first engine part", {}, CSpecPart::kEngine, 1},
+        {"first body part", {}, CSpecPart::kBody, 101},
+        {"first rgear part", {}, CSpecPart::kRGear, 1001},
+        {"after the region's highest id", {{1500, CSpecPart::kRGear}, {1002, CSpecPart::kRGear}}, CSpecPart::kRGear, 1501},
+        {"a low body id does not lower the base", {{50, CSpecPart::kBody}}, CSpecPart::kBody, 101},
+        {"other regions do not count", {{120, CSpecPart::kBody}, {3, CSpecPart::kEngine}}, CSpecPart::kEngine, 4},
+        {"ids may run into the next region's range", {{150, CSpecPart::kEngine}}, CSpecPart::kEngine, 151},
+        {"an unknown region counts from 0", {{5, CSpecPart::kEngine}}, 7, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc.OnNewDocument();
+        PutAll(c.existing);
+        const int index = doc.NewPart(c.region);
+        ASSERT_EQ(index, static_cast<int>(c.existing.size()));
+        EXPECT_EQ(doc.Parts[index]->Id, c.expectedId);
+        EXPECT_EQ(doc.Parts[index]->Region, c.region);
+        EXPECT_STREQ(doc.Parts[index]->Name.c_str(), "New Part");
+    }
+}
+
+TEST_F(CSpindrelDocTest, NewPartGivesUpWhenNoHigherIdExists)
+{
+    Put(INT_MAX, CSpecPart::kEngine);
+    EXPECT_EQ(doc.NewPart(CSpecPart::kEngine), -1);
+    EXPECT_EQ(doc.Parts.Count(), 1u);
+    EXPECT_EQ(doc.NewPart(CSpecPart::kBody), 1);
+}
+
+TEST_F(CSpindrelDocTest, NewPartFillsTheFirstNullSlot)
+{
+    PutAll({{101, CSpecPart::kBody}, {102, CSpecPart::kBody}, {103, CSpecPart::kBody}});
+    std::unique_ptr<CSpecPart> taken(doc.Parts[1]);
+    doc.Parts[1] = nullptr;
+    EXPECT_EQ(doc.NewPart(CSpecPart::kBody), 1);
+    EXPECT_EQ(Order(), (std::vector<int32_t>{101, 104, 103}));
+}
+
+TEST_F(CSpindrelDocTest, FindPartTakesTheFirstWithTheId)
+{
+    CSpecPart& first = Put(7);
+    Put(7, CSpecPart::kEngine);
+    EXPECT_EQ(doc.FindPart(7), &first);
+    EXPECT_EQ(doc.FindPart(8), nullptr);
+}
+
+TEST_F(CSpindrelDocTest, DeletePartStripsItsIdAndClosesTheGap)
+{
+    CSpecPart& a = Put(1);
+    CSpecPart& b = Put(2);
+    CSpecPart& c = Put(3);
+    SetList(a.AttachDeps, {2, 3, 2});  // a file may list an id twice
+    SetList(c.RemoveDeps, {4, 2});
+    b.MutualExcMask = 1;
+    c.MutualExcMask = 1;
+
+    doc.DeletePart(2);
+    EXPECT_EQ(Order(), (std::vector<int32_t>{1, 3}));
+    EXPECT_EQ(Listed(a.AttachDeps), std::vector<int32_t>{3});
+    EXPECT_EQ(Listed(c.RemoveDeps), std::vector<int32_t>{4});
+    // The set has no other member left, yet its bit stays.
+    EXPECT_EQ(c.MutualExcMask, 1u);
+}
+
+TEST_F(CSpindrelDocTest, DeletePartOfAnUnknownIdStillStripsIt)
+{
+    CSpecPart& a = Put(1);
+    SetList(a.AttachDeps, {9, 4});
+    doc.DeletePart(9);
+    EXPECT_EQ(Order(), std::vector<int32_t>{1});
+    EXPECT_EQ(Listed(a.AttachDeps), std::vector<int32_t>{4});
+}
+
+TEST_F(CSpindrelDocTest, PairedDependencyEdits)
+{
+    using Edit = bool (CSpindrelDoc::*)(CSpecPart&, int32_t);
+    struct Lists {
+        std::vector<int32_t> attach;
+        std::vector<int32_t> remove;
+    };
+    struct Case {
+        const char* name;
+        bool pairDep;
+        Edit edit;
+        int32_t id;
+        Lists partBefore, otherBefore;
+        bool result;
+        Lists partAfter, otherAfter;
+    };
+    // part has id 1, other has id 2.
+    const Case cases[] = {
+        {"add attach, unpaired", false, &CSpindrelDoc::AddAttachDep, 2, {}, {}, true, {{2}, {}}, {}},
+        {"add attach, paired", true, &CSpindrelDoc::AddAttachDep, 2, {}, {}, true, {{2}, {}}, {{}, {1}}},
+        {"add remove, paired", true, &CSpindrelDoc::AddRemoveDep, 2, {}, {}, true, {{}, {2}}, {{1}, {}}},
+        {"remove attach, paired", true, &CSpindrelDoc::RemoveAttachDep, 2, {{5, 2, 6}, {}}, {{}, {1, 7}}, true,
+         {{5, 6}, {}}, {{}, {7}}},
+        {"remove remove, paired", true, &CSpindrelDoc::RemoveRemoveDep, 2, {{}, {2}}, {{1}, {}}, true, {}, {}},
+        {"remove remove, unpaired", false, &CSpindrelDoc::RemoveRemoveDep, 2, {{}, {2}}, {{1}, {}}, true, {},
+         {{1}, {}}},
+        {"paired edit made although the first was refused", true, &CSpindrelDoc::AddAttachDep, 2, {{2}, {}}, {},
+         false, {{2}, {}}, {{}, {1}}},
+        {"own id, unpaired", false, &CSpindrelDoc::AddAttachDep, 1, {}, {}, false, {}, {}},
+        {"own id, paired", true, &CSpindrelDoc::AddAttachDep, 1, {}, {}, false, {}, {}},
+        {"no part has the id, paired", true, &CSpindrelDoc::AddAttachDep, 9, {}, {}, true, {{9}, {}}, {}},
+        {"remove of an unknown id, paired", true, &CSpindrelDoc::RemoveRemoveDep, 9, {}, {}, false, {}, {}},
+    };
+    auto fill = [](CSpecPart& part, const Lists& lists) {
+        for (int32_t id : lists.attach)
+            part.AttachDeps[CSpecPart::DepCount(part.AttachDeps)] = id;
+        for (int32_t id : lists.remove)
+            part.RemoveDeps[CSpecPart::DepCount(part.RemoveDeps)] = id;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc.OnNewDocument();
+        CSpecPart& part = Put(1);
+        CSpecPart& other = Put(2);
+        fill(part, c.partBefore);
+        fill(other, c.otherBefore);
+        shell.pairDep = c.pairDep;
+
+        EXPECT_EQ((doc.*c.edit)(part, c.id), c.result);
+        EXPECT_EQ(Listed(part.AttachDeps), c.partAfter.attach);
+        EXPECT_EQ(Listed(part.RemoveDeps), c.partAfter.remove);
+        EXPECT_EQ(Listed(other.AttachDeps), c.otherAfter.attach);
+        EXPECT_EQ(Listed(other.RemoveDeps), c.otherAfter.remove);
+        const bool changed = c.partBefore.attach != c.partAfter.attach || c.partBefore.remove != c.partAfter.remove ||
+                             c.otherBefore.attach != c.otherAfter.attach ||
+                             c.otherBefore.remove != c.otherAfter.remove;
+        EXPECT_EQ(doc.IsModified(), changed);
+    }
+}
+
+TEST_F(CSpindrelDocTest, MovePartLandsBesideTheTarget)
+{
+    struct Case {
+        const char* name;
+        std::vector<int32_t> before;
+        int32_t moved, target;
+        std::vector<int32_t> after;
+    };
+    const Case cases[] = {
+        {"first onto third lands after it", {1, 2, 3}, 1, 3, {2, 3, 1}},
+        {"third onto first lands before it", {1, 2, 3}, 3, 1, {3, 1, 2}},
+        {"down by one", {1, 2, 3}, 1, 2, {2, 1, 3}},
+        {"up by one", {1, 2, 3}, 2, 1, {2, 1, 3}},
+        {"onto itself", {1, 2, 3}, 2, 2, {1, 2, 3}},
+        {"unknown moved part", {1, 2, 3}, 9, 1, {1, 2, 3}},
+        {"unknown target", {1, 2, 3}, 1, 9, {1, 2, 3}},
+        // 0 marks a null slot; the carry stops there and the array is compacted afterwards.
+        {"a null slot is absorbed", {1, 0, 2, 3}, 3, 1, {3, 1, 2}},
+        {"down past a null slot", {1, 0, 2, 3}, 1, 2, {2, 1, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc.OnNewDocument();
+        for (int32_t id : c.before) {
+            if (id == 0)
+                doc.Parts.Append(nullptr);
+            else
+                Put(id);
+        }
+        doc.MovePart(c.moved, c.target);
+        EXPECT_EQ(Order(), c.after);
+    }
+}
+
+TEST_F(CSpindrelDocTest, MutualExclusionJoins)
+{
+    struct Case {
+        const char* name;
+        uint32_t partMask, otherMask, thirdMask;
+        bool result;
+        uint32_t partAfter, otherAfter;
+    };
+    const Case cases[] = {
+        {"both without sets get the first free bit", 0, 0, 0, true, 1, 1},
+        {"a bit held by a third part is passed over", 0, 0, 1 | 2 | 8, true, 4, 4},
+        {"already sharing a set", 5, 4, 0, false, 5, 4},
+        {"a part without sets joins all of the other's", 0, 6, 0, true, 6, 6},
+        {"the other leaves its own sets for part's", 1, 6, 0, true, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc.OnNewDocument();
+        CSpecPart& part = Put(1);
+        CSpecPart& other = Put(2);
+        CSpecPart& third = Put(3);
+        part.MutualExcMask = c.partMask;
+        other.MutualExcMask = c.otherMask;
+        third.MutualExcMask = c.thirdMask;
+        EXPECT_EQ(doc.AddMutualExclusion(part, 2), c.result);
+        EXPECT_EQ(part.MutualExcMask, c.partAfter);
+        EXPECT_EQ(other.MutualExcMask, c.otherAfter);
+        EXPECT_EQ(third.MutualExcMask, c.thirdMask);
+        EXPECT_EQ(doc.IsModified(), c.result);
+    }
+    EXPECT_TRUE(shell.warnings.empty());
+}
+
+TEST_F(CSpindrelDocTest, MutualExclusionJoiningTwiceIsRefused)
+{
+    CSpecPart& part = Put(1);
+    Put(2);
+    EXPECT_TRUE(doc.AddMutualExclusion(part, 2));
+    EXPECT_FALSE(doc.AddMutualExclusion(part, 2));
+}
+
+TEST_F(CSpindrelDocTest, MutualExclusionWithItselfOrAMissingPartChangesNothing)
+{
+    CSpecPart& part = Put(1);
+    EXPECT_FALSE(doc.AddMutualExclusion(part, 1));
+    EXPECT_FALSE(doc.AddMutualExclusion(part, 9));
+    EXPECT_FALSE(doc.RemoveMutualExclusion(part, 9));
+    EXPECT_EQ(part.MutualExcMask, 0u);
+    EXPECT_FALSE(doc.IsModified());
+}
+
+TEST_F(CSpindrelDocTest, MutualExclusionHasThirtyOneSets)
+{
+    // Bits 0 to 30 each held by one part; bit 31 is never handed out.
+    for (int bit = 0; bit < 31; ++bit)
+        Put(100 + bit).MutualExcMask = uint32_t{1} << bit;
+    CSpecPart& part = Put(1);
+    CSpecPart& other = Put(2);
+    EXPECT_FALSE(doc.AddMutualExclusion(part, 2));
+    ASSERT_EQ(shell.warnings.size(), 1u);
+    EXPECT_EQ(shell.warnings[0].first, "Too many Mutual Exclusive sets!");
+    EXPECT_EQ(shell.warnings[0].second, "Error");
+    EXPECT_EQ(part.MutualExcMask, 0u);
+    EXPECT_EQ(other.MutualExcMask, 0u);
+    EXPECT_FALSE(doc.IsModified());
+
+    // One set freed (bit 17) is the one the next pair gets.
+    doc.FindPart(117)->MutualExcMask = 0;
+    EXPECT_TRUE(doc.AddMutualExclusion(part, 2));
+    EXPECT_EQ(part.MutualExcMask, uint32_t{1} << 17);
+    EXPECT_EQ(other.MutualExcMask, uint32_t{1} << 17);
+}
+
+TEST_F(CSpindrelDocTest, MutualExclusionRemoval)
+{
+    struct Case {
+        const char* name;
+        uint32_t partMask, otherMask, thirdMask;
+        uint32_t partAfter;
+    };
+    const Case cases[] = {
+        {"a set of two dissolves", 1, 1, 0, 0},
+        {"part keeps a set that a third part shares", 3, 1, 2, 3},
+        {"a third part of another set does not count", 1, 1, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc.OnNewDocument();
+        CSpecPart& part = Put(1);
+        CSpecPart& other = Put(2);
+        CSpecPart& third = Put(3);
+        part.MutualExcMask = c.partMask;
+        other.MutualExcMask = c.otherMask;
+        third.MutualExcMask = c.thirdMask;
+        EXPECT_TRUE(doc.RemoveMutualExclusion(part, 2));
+        EXPECT_EQ(part.MutualExcMask, c.partAfter);
+        EXPECT_EQ(other.MutualExcMask, 0u);
+        EXPECT_EQ(third.MutualExcMask, c.thirdMask);
+    }
+}
+
+TEST_F(CSpindrelDocTest, EditsMarkTheDocumentModified)
+{
+    struct Case {
+        const char* name;
+        void (*edit)(CSpindrelDoc&);
+        bool modified;
+    };
+    // The fixture below holds parts 1 and 2 (Body), 1 listing 2 as attach dependency, both in set bit 0.
+    const Case cases[] = {
+        {"new part", [](CSpindrelDoc& d) { d.NewPart(CSpecPart::kEngine); }, true},
+        {"delete part", [](CSpindrelDoc& d) { d.DeletePart(2); }, true},
+        {"delete of an id nobody knows", [](CSpindrelDoc& d) { d.DeletePart(9); }, false},
+        {"add dependency", [](CSpindrelDoc& d) { d.AddRemoveDep(*d.FindPart(1), 2); }, true},
+        {"refused dependency", [](CSpindrelDoc& d) { d.AddAttachDep(*d.FindPart(1), 2); }, false},
+        {"remove dependency", [](CSpindrelDoc& d) { d.RemoveAttachDep(*d.FindPart(1), 2); }, true},
+        {"move", [](CSpindrelDoc& d) { d.MovePart(1, 2); }, true},
+        {"move onto itself", [](CSpindrelDoc& d) { d.MovePart(1, 1); }, false},
+        {"leave a set", [](CSpindrelDoc& d) { d.RemoveMutualExclusion(*d.FindPart(1), 2); }, true},
+        {"refused set", [](CSpindrelDoc& d) { d.AddMutualExclusion(*d.FindPart(1), 2); }, false},
+        {"form edit in place", [](CSpindrelDoc& d) { d.SetModifiedFlag(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc.OnNewDocument();
+        CSpecPart& one = Put(1);
+        CSpecPart& two = Put(2);
+        one.AttachDeps[0] = 2;
+        one.MutualExcMask = 1;
+        two.MutualExcMask = 1;
+        ASSERT_FALSE(doc.IsModified());
+        c.edit(doc);
+        EXPECT_EQ(doc.IsModified(), c.modified);
+    }
+}
+
+TEST_F(CSpindrelDocTest, NewDocumentEmptiesAllButTheFolder)
+{
+    doc.CarName = "Rig";
+    doc.Car3dFile = "Rig.3ds";
+    doc.CarID = "12";
+    doc.CarMinSkill = 3;
+    doc.Directory = "D:\\Cars\\Rig\\";
+    Put(1);
+    doc.SetModifiedFlag();
+
+    EXPECT_TRUE(doc.OnNewDocument());
+    EXPECT_TRUE(doc.CarName.IsEmpty());
+    EXPECT_TRUE(doc.Car3dFile.IsEmpty());
+    EXPECT_TRUE(doc.CarID.IsEmpty());
+    EXPECT_EQ(doc.CarMinSkill, 0);
+    EXPECT_EQ(doc.Parts.Count(), 0u);
+    EXPECT_STREQ(doc.Directory.c_str(), "D:\\Cars\\Rig\\");
+    EXPECT_TRUE(doc.PathName().IsEmpty());
+    EXPECT_FALSE(doc.IsModified());
+}
+
+TEST_F(CSpindrelDocTest, DirectoryFromPath)
+{
+    const struct {
+        const char* path;
+        const char* directory;
+    } cases[] = {
+        {"D:\\Data\\Cars\\Rusty\\Rusty.spec", "D:\\Data\\Cars\\Rusty\\"},
+        {"/home/me/cars/a.spec", "/home/me/cars/"},
+        {"Data\\Cars/mixed.spec", "Data\\Cars/"},
+        {"plain.spec", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        doc.SetDirectoryFromPath(c.path);
+        EXPECT_STREQ(doc.Directory.c_str(), c.directory);
+    }
+}
+
+TEST_F(CSpindrelDocTest, SaveWritesTheFileAndClearsTheFlag)
+{
+    TempFolder folder;
+    const std::string path = (folder.Path() / "Rig.spec").string();
+    doc.CarName = "Rig";
+    doc.NewPart(CSpecPart::kEngine);
+    ASSERT_TRUE(doc.IsModified());
+
+    std::string error;
+    ASSERT_TRUE(doc.OnSaveDocument(path.c_str(), &error)) << error;
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_STREQ(doc.PathName().c_str(), path.c_str());
+    EXPECT_EQ(std::string(doc.Directory.c_str()), folder.Path().string() + "/");
+    const std::string longForm = folder.ReadFile("Rig.spec");
+    EXPECT_NE(longForm.find("Part#: 0001\r\nName: \"New Part\" Stock\r\n"), std::string::npos);
+
+    shell.saveCompressed = true;
+    ASSERT_TRUE(doc.OnSaveDocument(path.c_str(), &error)) << error;
+    EXPECT_NE(folder.ReadFile("Rig.spec").find("Part#: 0001 / Name: \"New Part\" Stock / Region: Engine / "),
+              std::string::npos);
+}
+
+TEST_F(CSpindrelDocTest, SaveThatCannotBeWrittenIsReported)
+{
+    TempFolder folder;
+    const std::string good = (folder.Path() / "Rig.spec").string();
+    ASSERT_TRUE(doc.OnSaveDocument(good.c_str()));
+    Put(1);
+    doc.SetModifiedFlag();
+
+    const std::string bad = (folder.Path() / "missing" / "Rig.spec").string();
+    std::string error;
+    EXPECT_FALSE(doc.OnSaveDocument(bad.c_str(), &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_STREQ(doc.PathName().c_str(), good.c_str());
+    EXPECT_EQ(std::string(doc.Directory.c_str()), folder.Path().string() + "/");
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "missing"));
+}
+
+TEST_F(CSpindrelDocTest, OpenReplacesThePartsAndKeepsCarFieldsTheFileLacks)
+{
+    TempFolder folder;
+    folder.WriteFile("cars/rusty.spec",
+                     "CarID: 7\r\n"
+                     "Part#: 0001\r\nRegion: Engine\r\n"
+                     "Part#: 0101\r\n");
+    doc.CarName = "Earlier";
+    Put(55);
+    doc.SetModifiedFlag();
+
+    // A Windows-form path whose last component differs in case from the file on disk.
+    const std::string path = folder.Path().string() + "\\cars\\Rusty.SPEC";
+    ASSERT_TRUE(doc.OnOpenDocument(path.c_str()));
+    EXPECT_EQ(Order(), (std::vector<int32_t>{1, 101}));
+    EXPECT_EQ(doc.Parts[0]->Region, CSpecPart::kEngine);
+    EXPECT_STREQ(doc.CarID.c_str(), "7");
+    EXPECT_STREQ(doc.CarName.c_str(), "Earlier");
+    EXPECT_EQ(std::string(doc.Directory.c_str()), folder.Path().string() + "\\cars\\");
+    EXPECT_STREQ(doc.PathName().c_str(), path.c_str());
+    EXPECT_FALSE(doc.IsModified());
+}
+
+TEST_F(CSpindrelDocTest, OpenOfAMissingFileFails)
+{
+    TempFolder folder;
+    Put(55);
+    EXPECT_FALSE(doc.OnOpenDocument((folder.Path() / "none.spec").string().c_str()));
+    EXPECT_EQ(doc.Parts.Count(), 0u);
+    EXPECT_FALSE(doc.OnOpenDocument(folder.Path().string().c_str()));
+}
+
+}  // namespace
