@@ -1,0 +1,320 @@
+#include "tagfile/TagFileReader.h"
+
+#include "foundation/ByteReader.h"
+#include "platform/FileReplace.h"
+#include "platform/HostPath.h"
+#include "tagfile/Tags.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <iterator>
+#include <optional>
+#include <span>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Large enough that a walk over many small chunks costs one file read per window, small enough to keep a
+// header-only read of a large file cheap.
+constexpr size_t kWindowSize = 256 * 1024;
+constexpr size_t kHeaderSize = 8;
+constexpr uint32_t kTagMask = 0x1FFFFFFF;
+constexpr uint32_t kTypeMask = 0x60000000;
+constexpr uint32_t kHasChildrenBit = 0x80000000;
+
+}  // namespace
+
+TagFileReader::TagFileReader() = default;
+
+TagFileReader::~TagFileReader()
+{
+    Close();
+}
+
+int TagFileReader::Open(const QenStr& fileName, int rootTag)
+{
+    Close();
+    error_ = TagFileError::None;
+    const std::optional<fs::path> host = ResolveHostPath(fileName.c_str());
+    std::error_code error;
+    if (!host || !fs::is_regular_file(*host, error))
+        return 0;
+    const uintmax_t size = fs::file_size(*host, error);
+    if (error)
+        return 0;
+    // Unbuffered: the window below does the buffering, and large payloads go straight to the caller.
+    stream_.rdbuf()->pubsetbuf(nullptr, 0);
+    stream_.open(*host, std::ios::binary);
+    if (!stream_.is_open()) {
+        Close();
+        return 0;
+    }
+    open_ = true;
+    fileSize_ = size;
+    window_.resize(static_cast<size_t>(std::min<uintmax_t>(size, kWindowSize)));
+    windowStart_ = 0;
+    windowFill_ = 0;
+
+    Rewind();
+    if (!NextChunk()) {
+        Close();
+        return 0;
+    }
+    // A root numbered 0 would answer "not open", so it is closed as well.
+    if (rootTag < 0) {
+        const int root = state_.tag;
+        if (root == 0)
+            Close();
+        return root;
+    }
+    if (state_.tag != rootTag) {
+        Close();
+        return 0;
+    }
+    Position root;
+    SavePosition(root);
+    int version = 0;
+    if (!FindNext(VERSION.Id()) || !ReadInt(&version) || version != 1) {
+        Close();
+        return 0;
+    }
+    RestorePosition(root);
+    return 1;
+}
+
+void TagFileReader::Close()
+{
+    if (stream_.is_open())
+        stream_.close();
+    open_ = false;
+    stream_.clear();
+    fileSize_ = 0;
+    window_ = {};
+    windowStart_ = 0;
+    windowFill_ = 0;
+    Rewind();
+}
+
+void TagFileReader::Rewind()
+{
+    state_ = Position();
+    length_ = 0;
+}
+
+uint64_t TagFileReader::Limit() const
+{
+    return state_.depth > 0 ? state_.levelEnd[state_.depth] : fileSize_;
+}
+
+bool TagFileReader::Fail(TagFileError error)
+{
+    if (error_ == TagFileError::None)
+        error_ = error;
+    return false;
+}
+
+bool TagFileReader::NextChunk()
+{
+    if (!open_ || Failed())
+        return false;
+    Position& s = state_;
+
+    // Settle ended levels: k levels ending at once owe k - 1 false answers, one to the loop of every enclosing
+    // container that ended with the chunk just consumed.
+    if (s.pendingEnds > 0 && --s.pendingEnds > 0)
+        return false;
+    if (s.touched && s.depth > 0)
+        s.pos = s.levelEnd[s.depth];
+    int ended = 0;
+    while (s.depth > 0 && s.levelEnd[s.depth] <= s.pos) {
+        --s.depth;
+        ++ended;
+    }
+    if (ended > 0) {
+        s.touched = false;
+        s.pendingEnds = ended - 1;
+        if (s.pendingEnds > 0)
+            return false;
+    }
+
+    const uint64_t limit = Limit();
+    if (s.pos >= limit)
+        return false;
+    if (limit - s.pos < kHeaderSize)
+        return Fail(TagFileError::TruncatedHeader);
+    const uint8_t* header = Window(s.pos, kHeaderSize);
+    if (!header)
+        return Fail(TagFileError::Io);
+    ByteReader fields(header, kHeaderSize);
+    const uint32_t word = fields.U32LE();
+    const uint32_t length = fields.U32LE();
+    s.pos += kHeaderSize;
+    if (length > limit - s.pos)
+        return Fail(TagFileError::ChunkTooLong);
+    if (s.depth + 1 >= kLevels)
+        return Fail(TagFileError::TooDeep);
+
+    ++s.depth;
+    s.levelEnd[s.depth] = s.pos + length;
+    s.hasChildren = (word & kHasChildrenBit) != 0;
+    s.typeBits = word & kTypeMask;
+    s.tag = static_cast<int>(word & kTagMask);
+    length_ = length;
+    return true;
+}
+
+const uint8_t* TagFileReader::Window(uint64_t offset, size_t n)
+{
+    if (offset < windowStart_ || offset - windowStart_ > windowFill_ || windowFill_ - (offset - windowStart_) < n) {
+        if (n > window_.size())
+            return nullptr;
+        stream_.clear();
+        stream_.seekg(static_cast<std::streamoff>(offset));
+        stream_.read(reinterpret_cast<char*>(window_.data()), static_cast<std::streamsize>(window_.size()));
+        windowStart_ = offset;
+        windowFill_ = static_cast<size_t>(stream_.gcount());
+        if (windowFill_ < n)
+            return nullptr;
+    }
+    return window_.data() + (offset - windowStart_);
+}
+
+const uint8_t* TagFileReader::TakePayload(size_t n)
+{
+    const uint64_t limit = Limit();
+    if (!open_ || Failed())
+        return nullptr;
+    if (state_.pos > limit || n > limit - state_.pos) {
+        Fail(TagFileError::ReadPastChunk);
+        return nullptr;
+    }
+    const uint8_t* bytes = Window(state_.pos, n);
+    if (!bytes) {
+        Fail(TagFileError::Io);
+        return nullptr;
+    }
+    state_.pos += n;
+    state_.touched = true;
+    return bytes;
+}
+
+bool TagFileReader::Read(void* buffer, size_t n)
+{
+    if (n == 0)
+        return open_ && !Failed();
+    auto* out = static_cast<uint8_t*>(buffer);
+    if (n <= window_.size()) {
+        const uint8_t* bytes = TakePayload(n);
+        if (bytes)
+            std::memcpy(out, bytes, n);
+        else
+            std::memset(out, 0, n);
+        return bytes != nullptr;
+    }
+    // Larger than the window: bounds-checked here, then straight from the file into the caller's buffer.
+    const uint64_t limit = Limit();
+    if (!open_ || Failed() || state_.pos > limit || n > limit - state_.pos) {
+        std::memset(out, 0, n);
+        return open_ ? Fail(TagFileError::ReadPastChunk) : false;
+    }
+    stream_.clear();
+    stream_.seekg(static_cast<std::streamoff>(state_.pos));
+    stream_.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(n));
+    if (static_cast<size_t>(stream_.gcount()) != n) {
+        std::memset(out, 0, n);
+        return Fail(TagFileError::Io);
+    }
+    state_.pos += n;
+    state_.touched = true;
+    return true;
+}
+
+bool TagFileReader::ReadInt(int* out)
+{
+    const uint8_t* bytes = TakePayload(4);
+    *out = bytes ? ByteReader(bytes, 4).I32LE() : 0;
+    return bytes != nullptr;
+}
+
+bool TagFileReader::ReadFloat(float* out)
+{
+    const uint8_t* bytes = TakePayload(4);
+    *out = bytes ? ByteReader(bytes, 4).F32LE() : 0.0f;
+    return bytes != nullptr;
+}
+
+bool TagFileReader::ReadBool(bool* out)
+{
+    int value = 0;
+    const bool ok = ReadInt(&value);
+    *out = value != 0;
+    return ok;
+}
+
+bool TagFileReader::ReadString(QenStr* out)
+{
+    out->Empty();
+    std::string text;
+    char block[4096];
+    for (uint32_t left = length_; left > 0;) {
+        const size_t n = std::min<size_t>(left, sizeof block);
+        if (!Read(block, n))
+            return false;
+        std::copy_if(block, block + n, std::back_inserter(text), [](char c) { return c != '\0'; });
+        left -= static_cast<uint32_t>(n);
+    }
+    *out = text.c_str();
+    return true;
+}
+
+void TagFileReader::Skip()
+{
+    if (open_ && !Failed() && state_.depth > 0 && state_.pos < state_.levelEnd[state_.depth])
+        state_.pos = state_.levelEnd[state_.depth];
+}
+
+bool TagFileReader::Find(int tag)
+{
+    Rewind();
+    return NextChunk() && FindNext(tag);
+}
+
+bool TagFileReader::FindNext(int tag)
+{
+    while (NextChunk()) {
+        if (state_.tag == tag)
+            return true;
+        Skip();
+    }
+    return false;
+}
+
+void TagFileReader::RestorePosition(const Position& state)
+{
+    if (state.depth < 0 || state.depth >= kLevels)
+        return;
+    Rewind();
+    state_ = state;
+}
+
+bool TagFileReader::ExtractToFile(const QenStr& fileName)
+{
+    if (!IsOpen() || Failed())
+        return false;
+    ReplacingFile out;
+    if (!out.Open(fileName.c_str()))
+        return false;
+    std::vector<uint8_t> block(std::min<size_t>(length_, kWindowSize));
+    for (uint32_t left = length_; left > 0;) {
+        const size_t n = std::min<size_t>(left, block.size());
+        if (!Read(block.data(), n) || !out.Write(std::span(block.data(), n)))
+            return false;
+        left -= static_cast<uint32_t>(n);
+    }
+    return out.Commit();
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "foundation/QenStr.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <vector>
+
+// Why a walk ended early. Every one of them is sticky until the next Open.
+enum class TagFileError {
+    None,
+    // The file could not be read where it said it had bytes.
+    Io,
+    // A chunk header runs past the end of its enclosing chunk or of the file.
+    TruncatedHeader,
+    // A chunk's length runs past the end of its enclosing chunk or of the file.
+    ChunkTooLong,
+    // Chunks nest deeper than the level table holds.
+    TooDeep,
+    // A payload read asked for more bytes than the current chunk has left.
+    ReadPastChunk,
+};
+
+// Reads one tagged chunk file (layout: TagFileWriter.h) as a stream of chunk headers, keeping the end offset of
+// every open chunk so that the nested loop "while NextChunk(): handle the tag or Skip" ends exactly when its
+// container ends. Owns the open file and a read-ahead window over it; it never loads the whole file, so a
+// caller that wants a few header fields reads only those.
+//
+// Nothing in the file is trusted: a length that runs past its enclosing chunk or the file, nesting deeper than
+// the level table, and a payload read past the current chunk each end the walk. NextChunk then answers false
+// for good, reads deliver zeros, and Error() says what went wrong. Valid files read exactly as written.
+class TagFileReader {
+public:
+    // Entries of the level table: entry 0 is the file itself, so 63 chunk levels can be open.
+    static constexpr int kLevels = 64;
+
+    // A walk state taken at a chunk boundary (between chunks, not between a header and its payload).
+    struct Position {
+        uint64_t pos = 0;
+        int tag = -1;
+        bool hasChildren = false;
+        uint32_t typeBits = 0;
+        int pendingEnds = 0;
+        int depth = 0;
+        // Part of the innermost chunk's payload was read.
+        bool touched = false;
+        // End offset of the chunk open at each level. Entry 0 stands for the file, which its size bounds.
+        std::array<uint64_t, kLevels> levelEnd{};
+    };
+
+    TagFileReader();
+    TagFileReader(const TagFileReader&) = delete;
+    TagFileReader& operator=(const TagFileReader&) = delete;
+    ~TagFileReader();
+
+    // Opens fileName (a Windows-form path) and reads the root header. rootTag < 0 accepts any root and returns
+    // its number. Otherwise the root must be rootTag and hold VERSION = 1; the answer is then 1 and the reader
+    // stands on the root's first child. 0 means not open.
+    int Open(const QenStr& fileName, int rootTag);
+    void Close();
+    bool IsOpen() const { return open_; }
+    void Rewind();
+
+    // The next chunk of the current level: true with its header read, or false once for every level that ended
+    // (the innermost level first), at the end of the file, and for good after an error. Resumes at the end of
+    // the chunk returned last when only part of its payload was read.
+    bool NextChunk();
+
+    int Tag() const { return state_.tag; }
+    bool HasChildren() const { return state_.hasChildren; }
+    uint32_t TypeBits() const { return state_.typeBits; }
+    uint32_t Length() const { return length_; }
+
+    // Reads n payload bytes. A read past the current chunk fills buffer with zeros and ends the walk.
+    bool Read(void* buffer, size_t n);
+    bool ReadInt(int* out);
+    bool ReadFloat(float* out);
+    // 4 bytes; true when they are not all zero.
+    bool ReadBool(bool* out);
+    // The current chunk's Length() bytes, NUL bytes dropped.
+    bool ReadString(QenStr* out);
+    // Moves to the end of the current chunk.
+    void Skip();
+
+    // From the start of the file: the first direct child of the root with this number, its payload unread.
+    bool Find(int tag);
+    // The next chunk of the current level with this number; the others are skipped.
+    bool FindNext(int tag);
+
+    void SavePosition(Position& state) const { state = state_; }
+    void RestorePosition(const Position& state);
+
+    // Copies the current payload to fileName (a Windows-form path), replacing it only when all was copied.
+    bool ExtractToFile(const QenStr& fileName);
+
+    bool Failed() const { return error_ != TagFileError::None; }
+    TagFileError Error() const { return error_; }
+
+private:
+    // Where the innermost open level ends: the current chunk's end, or the file's before the root is read.
+    uint64_t Limit() const;
+    bool Fail(TagFileError error);
+    // The n bytes at offset, read ahead into the window when they are not there yet; null when the file does not
+    // deliver them or they do not fit the window.
+    const uint8_t* Window(uint64_t offset, size_t n);
+    // The next n payload bytes (n at most the window's size), or null with the error set when they run past the
+    // current chunk or cannot be read.
+    const uint8_t* TakePayload(size_t n);
+
+    std::ifstream stream_;
+    bool open_ = false;
+    uint64_t fileSize_ = 0;
+    Position state_;
+    uint32_t length_ = 0;
+    TagFileError error_ = TagFileError::None;
+    std::vector<uint8_t> window_;
+    uint64_t windowStart_ = 0;
+    size_t windowFill_ = 0;
+};

@@ -1,0 +1,239 @@
+#include "tagfile/TagFileWriter.h"
+
+#include "platform/HostPath.h"
+#include "tagfile/Tags.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <span>
+#include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t kReadBlock = 64 * 1024;
+constexpr uint32_t kInitialCapacity = 1'024'000;
+constexpr uint64_t kLargestFile = 0xFFFFFFFFu;
+
+int Typed(int tag, uint32_t type)
+{
+    return static_cast<int>(static_cast<uint32_t>(tag) | type);
+}
+
+}  // namespace
+
+TagFileWriter::~TagFileWriter()
+{
+    Close();
+}
+
+bool TagFileWriter::Open(const QenStr& path, int rootTag)
+{
+    if (open_)
+        Close();
+    buffer_.reset(static_cast<uint8_t*>(std::malloc(kInitialCapacity)));
+    used_ = 0;
+    capacity_ = buffer_ ? kInitialCapacity : 0;
+    error_.clear();
+    written_ = false;
+    depth_ = -1;
+    file_.emplace();
+    if (!file_->Open(path.c_str())) {
+        Fail(file_->Error());
+        file_.reset();
+        return false;
+    }
+    open_ = true;
+    BeginChunk(rootTag);
+    WriteInt(VERSION.Id(), 1);
+    return true;
+}
+
+bool TagFileWriter::Close()
+{
+    if (!open_)
+        return written_;
+    if (depth_ > 0)
+        Fail(std::to_string(depth_) + " chunk(s) not ended before Close");
+    else if (depth_ < 0)
+        Fail("the root chunk was ended before Close");
+    EndChunk();
+    if (!Failed() && !(file_->Write(std::span(buffer_.get(), used_)) && file_->Commit()))
+        Fail(file_->Error());
+    written_ = !Failed();
+    open_ = false;
+    depth_ = -1;
+    file_.reset();
+    buffer_.reset();
+    used_ = 0;
+    capacity_ = 0;
+    return written_;
+}
+
+bool TagFileWriter::Accepts(size_t n)
+{
+    if (!open_ || Failed())
+        return false;
+    if (depth_ < 0 && used_ > 0) {
+        Fail("bytes written after the root chunk ended");
+        return false;
+    }
+    if (n > kLargestFile - used_) {
+        Fail("the file would be larger than 4 GB");
+        return false;
+    }
+    // The block grows when used + n would reach its capacity, doubling until used + n stays below it.
+    if (used_ + n < capacity_)
+        return true;
+    uint64_t capacity = capacity_ > 0 ? capacity_ : kInitialCapacity;
+    while (used_ + n >= capacity)
+        capacity *= 2;
+    capacity = std::min(capacity, kLargestFile);
+    uint8_t* old = buffer_.release();
+    auto* grown = static_cast<uint8_t*>(std::realloc(old, capacity));
+    buffer_.reset(grown ? grown : old);
+    if (!grown) {
+        Fail("out of memory for " + std::to_string(capacity) + " bytes");
+        return false;
+    }
+    capacity_ = static_cast<uint32_t>(capacity);
+    return true;
+}
+
+void TagFileWriter::StoreU32LE(uint32_t offset, uint32_t value)
+{
+    uint8_t* at = buffer_.get() + offset;
+    at[0] = static_cast<uint8_t>(value);
+    at[1] = static_cast<uint8_t>(value >> 8);
+    at[2] = static_cast<uint8_t>(value >> 16);
+    at[3] = static_cast<uint8_t>(value >> 24);
+}
+
+void TagFileWriter::AppendU32LE(uint32_t value)
+{
+    StoreU32LE(used_, value);
+    used_ += 4;
+}
+
+void TagFileWriter::Fail(const std::string& reason)
+{
+    if (error_.empty())
+        error_ = reason;
+}
+
+void TagFileWriter::BeginChunk(int tagWord)
+{
+    if (!Accepts(8))
+        return;
+    if (depth_ + 1 >= kMaxLevels) {
+        Fail("more than 64 chunk levels open");
+        return;
+    }
+    const auto word = static_cast<uint32_t>(tagWord);
+    AppendU32LE(word);
+    if (depth_ >= 0)
+        hasChildren_[depth_] = true;
+    ++depth_;
+    hasChildren_[depth_] = false;
+    tagWord_[depth_] = word;
+    chunkStart_[depth_] = used_;
+    AppendU32LE(0);
+}
+
+void TagFileWriter::EndChunk()
+{
+    if (!open_ || Failed())
+        return;
+    if (depth_ < 0) {
+        Fail("EndChunk without an open chunk");
+        return;
+    }
+    const uint32_t start = chunkStart_[depth_];
+    if (hasChildren_[depth_])
+        StoreU32LE(start - 4, tagWord_[depth_] | kHasChildren);
+    StoreU32LE(start, used_ - start - 4);
+    --depth_;
+}
+
+void TagFileWriter::PutBytes(const void* data, size_t n)
+{
+    if (n == 0 || !Accepts(n))
+        return;
+    std::memcpy(buffer_.get() + used_, data, n);
+    used_ += static_cast<uint32_t>(n);
+}
+
+void TagFileWriter::PutInt(int value)
+{
+    if (Accepts(4))
+        AppendU32LE(static_cast<uint32_t>(value));
+}
+
+void TagFileWriter::PutFloat(float value)
+{
+    if (Accepts(4))
+        AppendU32LE(std::bit_cast<uint32_t>(value));
+}
+
+void TagFileWriter::WriteRaw(int tag, const void* data, size_t n)
+{
+    BeginChunk(tag);
+    PutBytes(data, n);
+    EndChunk();
+}
+
+void TagFileWriter::WriteInt(int tag, int value)
+{
+    BeginChunk(Typed(tag, kIntType));
+    PutInt(value);
+    EndChunk();
+}
+
+void TagFileWriter::WriteFloat(int tag, float value)
+{
+    BeginChunk(Typed(tag, kFloatType));
+    PutFloat(value);
+    EndChunk();
+}
+
+void TagFileWriter::WriteString(int tag, const QenStr& text)
+{
+    BeginChunk(Typed(tag, kStringType));
+    PutBytes(text.c_str(), static_cast<size_t>(text.Length()));
+    EndChunk();
+}
+
+bool TagFileWriter::WriteFile(int tag, const QenStr& path)
+{
+    if (!open_ || Failed())
+        return false;
+    const std::optional<fs::path> host = ResolveHostPath(path.c_str());
+    std::error_code error;
+    if (!host || !fs::is_regular_file(*host, error))
+        return false;
+    const uintmax_t size = fs::file_size(*host, error);
+    if (error || size > embedLimit_)
+        return false;
+    std::ifstream in(*host, std::ios::binary);
+    if (!in)
+        return false;
+    // Read in blocks up to the limit, not by the size seen above: the file may grow while it is read.
+    std::vector<uint8_t> bytes;
+    std::vector<char> block(kReadBlock);
+    while (in) {
+        in.read(block.data(), static_cast<std::streamsize>(block.size()));
+        const auto got = static_cast<size_t>(in.gcount());
+        if (got > embedLimit_ - bytes.size())
+            return false;
+        bytes.insert(bytes.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(got));
+    }
+    if (in.bad())
+        return false;
+    WriteRaw(tag, bytes.data(), bytes.size());
+    return !Failed();
+}

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "foundation/QenStr.h"
+#include "platform/FileReplace.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+
+// Builds one tagged chunk file in memory and puts it in place when closed.
+//
+// Chunk layout, every value 4 bytes little-endian: tag word, payload length, payload. Tag word bits 0-28 are the
+// tag number, bits 29-30 the payload type (kIntType, kFloatType, kStringType, 0 for raw or container), bit 31
+// is set when at least one child chunk was begun inside the chunk. A file is one root container whose first
+// child is VERSION = 1.
+//
+// Owns the bytes built so far and the temporary file they go to; the target file is replaced only by a
+// successful Close, so an interrupted build leaves the previous file whole. Any misuse or failure (a file that
+// cannot be created, nesting past kMaxLevels, unbalanced chunks, more than 4 GB) is sticky: later calls are
+// ignored, Close writes nothing and returns false, and Error() says why.
+class TagFileWriter {
+public:
+    static constexpr uint32_t kIntType = 0x20000000;
+    static constexpr uint32_t kFloatType = 0x40000000;
+    static constexpr uint32_t kStringType = 0x60000000;
+    static constexpr uint32_t kHasChildren = 0x80000000;
+    // Open chunk levels, the root included.
+    static constexpr int kMaxLevels = 64;
+    static constexpr uint64_t kDefaultEmbedLimit = 64ull * 1024 * 1024;
+
+    TagFileWriter() = default;
+    TagFileWriter(const TagFileWriter&) = delete;
+    TagFileWriter& operator=(const TagFileWriter&) = delete;
+    // Closes, so a writer dropped without Close still puts a complete file in place.
+    ~TagFileWriter();
+
+    // Starts a new file at path (a Windows-form path) with the root chunk rootTag and VERSION = 1 written;
+    // the root stays open. A writer still open is closed first. False when the file cannot be created.
+    bool Open(const QenStr& path, int rootTag);
+    // Ends the root and replaces the target by the bytes built. True when the file is in place; calling it
+    // again returns the same answer and does nothing else.
+    bool Close();
+
+    // tagWord is the tag number, optionally with type bits.
+    void BeginChunk(int tagWord);
+    void EndChunk();
+
+    // Payload bytes of the open chunk, without a header.
+    void PutBytes(const void* data, size_t n);
+    void PutInt(int value);
+    void PutFloat(float value);
+
+    void WriteRaw(int tag, const void* data, size_t n);
+    void WriteInt(int tag, int value);
+    void WriteFloat(int tag, float value);
+    // The characters without terminator; an empty text gives a chunk of length 0.
+    void WriteString(int tag, const QenStr& text);
+    // A raw chunk of the floats x, y, z (12 bytes); Vector3 lives in the engine, above this library.
+    template <typename Vector3>
+    void WriteVector3(int tag, const Vector3& v);
+    // A raw chunk of the floats u, v (8 bytes).
+    template <typename Vector2>
+    void WriteVector2(int tag, const Vector2& v);
+
+    // A raw chunk holding the whole contents of the regular file at path (a Windows-form path). When the file
+    // is missing, is not a regular file, is larger than the embed limit or cannot be read, no chunk is written
+    // and the answer is false; the writer itself stays usable.
+    bool WriteFile(int tag, const QenStr& path);
+    void SetEmbedLimit(uint64_t bytes) { embedLimit_ = bytes; }
+
+    bool IsOpen() const { return open_; }
+    bool Failed() const { return !error_.empty(); }
+    const std::string& Error() const { return error_; }
+
+private:
+    // Whether n more bytes may be appended: open, not failed, the file stays within 32 bits and the buffer has
+    // room (it grows by doubling, from 1,024,000 bytes).
+    bool Accepts(size_t n);
+    void Fail(const std::string& reason);
+    void StoreU32LE(uint32_t offset, uint32_t value);
+    void AppendU32LE(uint32_t value);
+
+    struct FreeBytes {
+        void operator()(uint8_t* bytes) const { std::free(bytes); }
+    };
+
+    std::optional<ReplacingFile> file_;
+    // The whole file as built so far; grown with realloc, which can move a large block without copying it.
+    std::unique_ptr<uint8_t, FreeBytes> buffer_;
+    uint32_t used_ = 0;
+    uint32_t capacity_ = 0;
+    bool open_ = false;
+    bool written_ = false;
+    std::string error_;
+    // Per open level: where its length field is, its tag word as written, and whether a child was begun in it.
+    std::array<uint32_t, kMaxLevels> chunkStart_{};
+    std::array<uint32_t, kMaxLevels> tagWord_{};
+    std::array<bool, kMaxLevels> hasChildren_{};
+    int depth_ = -1;
+    uint64_t embedLimit_ = kDefaultEmbedLimit;
+};
+
+template <typename Vector3>
+void TagFileWriter::WriteVector3(int tag, const Vector3& v)
+{
+    BeginChunk(tag);
+    PutFloat(v.x);
+    PutFloat(v.y);
+    PutFloat(v.z);
+    EndChunk();
+}
+
+template <typename Vector2>
+void TagFileWriter::WriteVector2(int tag, const Vector2& v)
+{
+    BeginChunk(tag);
+    PutFloat(v.u);
+    PutFloat(v.v);
+    EndChunk();
+}
