@@ -231,6 +231,8 @@ TEST_F(TrackTest, EvaluateAtKeyFramesBetweenThemAndPastTheEnd)
     ExpectCall(30.0f, {k30, k30, k30, k30}, 0.0f);
     ExpectCall(29.6f, {k30, k30, k30, k30}, 0.0f);
     ExpectCall(1000.0f, {k30, k30, k30, k30}, 0.0f);
+    // Beyond the int range the frame is held at INT_MAX rather than converted out of range.
+    ExpectCall(3e9f, {k30, k30, k30, k30}, 0.0f);
 }
 
 TEST_F(TrackTest, FrameRoundingTakesHalvesToEven)
@@ -251,6 +253,7 @@ TEST_F(TrackTest, BeforeTheFirstKeyTheFirstKeyHolds)
     KeyBase* k5 = Key(0);
     ExpectCall(2.0f, {k5, k5, k5, k5}, 0.0f);
     ExpectCall(-3.0f, {k5, k5, k5, k5}, 0.0f);
+    ExpectCall(-3e9f, {k5, k5, k5, k5}, 0.0f);
 }
 
 TEST_F(TrackTest, LoopingWrapsOneFrameShortOfTheLastKey)
