@@ -1,0 +1,146 @@
+#include "foundation/ByteWriter.h"
+#include "image/Image.h"
+#include "image/PixelRowConverters.h"
+#include "image/codecs/BmpCodec.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_BMP
+#include <stb/stb_image.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr size_t kSide = 4096;
+constexpr size_t kPixels = kSide * kSide;
+
+std::vector<uint8_t> Pattern(size_t bytes)
+{
+    std::vector<uint8_t> data(bytes);
+    for (size_t i = 0; i < bytes; ++i) data[i] = static_cast<uint8_t>(i * 131 + (i >> 12));
+    return data;
+}
+
+double Seconds(const std::function<void()>& work)
+{
+    const auto start = Clock::now();
+    work();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Times `work` against `baseline` in alternating runs; the reported time is the work's, the counter "ratio" its
+// total over the baseline's.
+void Compare(benchmark::State& state, const std::function<void()>& work, const std::function<void()>& baseline)
+{
+    double workTotal = 0;
+    double baselineTotal = 0;
+    for (auto _ : state) {
+        const double seconds = Seconds(work);
+        workTotal += seconds;
+        baselineTotal += Seconds(baseline);
+        state.SetIterationTime(seconds);
+    }
+    state.counters["baseline_ms"] = baselineTotal * 1000.0 / static_cast<double>(state.iterations());
+    state.counters["ratio"] = workTotal / baselineTotal;
+}
+
+void RowConverter(benchmark::State& state, int sourceBytes, int targetBytes, RowConverter convert)
+{
+    const std::vector<uint8_t> source = Pattern(kPixels * sourceBytes);
+    std::vector<uint8_t> target(kPixels * targetBytes);
+    std::vector<uint8_t> copy(source.size());
+    Compare(
+        state,
+        [&] {
+            convert(target.data(), source.data(), source.size());
+            benchmark::DoNotOptimize(target.data());
+        },
+        [&] {
+            std::memcpy(copy.data(), source.data(), source.size());
+            benchmark::DoNotOptimize(copy.data());
+        });
+}
+
+void BM_Convert24To32(benchmark::State& state)
+{
+    RowConverter(state, 3, 4, ConvertRow24To32);
+}
+
+void BM_Convert32To16(benchmark::State& state)
+{
+    RowConverter(state, 4, 2, ConvertRow32To16);
+}
+
+void BM_Convert8To24(benchmark::State& state)
+{
+    const std::vector<uint8_t> source = Pattern(kPixels);
+    const std::vector<uint8_t> palette = Pattern(768);
+    std::vector<uint8_t> target(kPixels * 3);
+    std::vector<uint8_t> copy(source.size());
+    Compare(
+        state,
+        [&] {
+            ConvertRow8To24(target.data(), source.data(), kPixels, palette.data());
+            benchmark::DoNotOptimize(target.data());
+        },
+        [&] {
+            std::memcpy(copy.data(), source.data(), source.size());
+            benchmark::DoNotOptimize(copy.data());
+        });
+}
+
+// A 2048 x 2048 24-bit bottom-up BMP, built field by field.
+std::vector<uint8_t> Bmp24(int side)
+{
+    const uint32_t rowBytes = static_cast<uint32_t>(side) * 3;
+    const uint32_t dataBytes = rowBytes * static_cast<uint32_t>(side);
+    ByteWriter out;
+    out.PutU16LE(0x4D42);
+    out.PutU32LE(54 + dataBytes);
+    out.PutU32LE(0);
+    out.PutU32LE(54);
+    out.PutU32LE(40);
+    out.PutI32LE(side);
+    out.PutI32LE(side);
+    out.PutU16LE(1);
+    out.PutU16LE(24);
+    out.PutU32LE(0);
+    out.PutU32LE(dataBytes);
+    for (int i = 0; i < 4; ++i) out.PutU32LE(0);
+    out.PutBytes(Pattern(dataBytes));
+    return out.Take();
+}
+
+void BM_BmpLoad2048(benchmark::State& state)
+{
+    const std::vector<uint8_t> file = Bmp24(2048);
+    Compare(
+        state,
+        [&] {
+            Image image;
+            benchmark::DoNotOptimize(BmpCodec::Decode(image, file));
+            benchmark::DoNotOptimize(image.Pixels());
+        },
+        [&] {
+            int width = 0, height = 0, channels = 0;
+            stbi_uc* pixels = stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &width, &height,
+                                                    &channels, 0);
+            benchmark::DoNotOptimize(pixels);
+            stbi_image_free(pixels);
+        });
+}
+
+} // namespace
+
+BENCHMARK(BM_Convert24To32)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Convert32To16)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Convert8To24)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BmpLoad2048)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
