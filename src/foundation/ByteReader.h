@@ -38,8 +38,9 @@ public:
     const uint8_t* Cursor() const { return data_ + offset_; }
 
 private:
-    // Returns the next n bytes and advances, or null (setting the flag) when they do not fit.
-    const uint8_t* Take(size_t n);
+    // Points at the next n bytes and advances, or sets the flag and returns false when they do not fit. The
+    // result is told apart from the pointer, which is null for any count on a reader without bytes.
+    bool Take(size_t n, const uint8_t*& at);
 
     const uint8_t* data_ = nullptr;
     size_t size_ = 0;

@@ -73,6 +73,10 @@ bool MatchesAt(const char* at, const char* sub, int length, bool caseSensitive) 
     return true;
 }
 
+// True when a cut of n characters (negative: counted from the other end) reaches the whole text; written
+// without negating n, which overflows for INT_MIN.
+bool CoversAll(int n, int length) { return n >= length || n <= -length; }
+
 int CheckedLength(const char* text) { return text == nullptr ? 0 : static_cast<int>(std::strlen(text)); }
 
 bool Within(const char* text, const QenStr& string) {
@@ -250,7 +254,7 @@ std::ostream& operator<<(std::ostream& out, const QenStr& text) { return out << 
 QenStr QenStr::Left(int n) const {
     const int length = Length();
     if (length == 0 || n == 0) return QenStr();
-    if (std::abs(n) >= length) return *this;
+    if (CoversAll(n, length)) return *this;
     QenStr result;
     result.Assign(c_str(), n > 0 ? n : length + n);
     return result;
@@ -259,7 +263,7 @@ QenStr QenStr::Left(int n) const {
 QenStr QenStr::Right(int n) const {
     const int length = Length();
     if (length == 0 || n == 0) return QenStr();
-    if (std::abs(n) >= length) return *this;
+    if (CoversAll(n, length)) return *this;
     const int start = n > 0 ? length - n : -n;
     QenStr result;
     result.Assign(c_str() + start, length - start);
@@ -269,7 +273,7 @@ QenStr QenStr::Right(int n) const {
 void QenStr::DropLeft(int n) {
     const int length = Length();
     if (length == 0 || n == 0) return;
-    if (std::abs(n) >= length) {
+    if (CoversAll(n, length)) {
         Empty();
         return;
     }
@@ -280,7 +284,7 @@ void QenStr::DropLeft(int n) {
 void QenStr::DropRight(int n) {
     const int length = Length();
     if (length == 0 || n == 0) return;
-    if (std::abs(n) >= length) {
+    if (CoversAll(n, length)) {
         Empty();
         return;
     }

@@ -84,6 +84,19 @@ TEST(ByteReaderTest, ExactFitSucceeds) {
     EXPECT_TRUE(ByteReader().Bytes(0).empty());
 }
 
+TEST(ByteReaderTest, AReaderWithoutBytesStillTakesNothingWithoutFailing) {
+    // An empty vector hands out a null data pointer; a zero-length chunk of it is no failure.
+    const std::vector<uint8_t> none;
+    for (ByteReader reader : {ByteReader(), ByteReader(none), ByteReader(nullptr, 0)}) {
+        EXPECT_TRUE(reader.Skip(0));
+        EXPECT_TRUE(reader.Bytes(0).empty());
+        EXPECT_FALSE(reader.Sub(0).Failed());
+        EXPECT_FALSE(reader.Failed());
+        EXPECT_EQ(reader.U8(), 0);
+        EXPECT_TRUE(reader.Failed());
+    }
+}
+
 TEST(ByteReaderTest, SubReaderCannotOutgrowItsParent) {
     const uint8_t bytes[] = {1, 2, 3, 4, 5, 6};
     ByteReader parent(bytes, sizeof bytes);

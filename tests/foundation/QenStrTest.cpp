@@ -239,6 +239,11 @@ TEST(QenStrTest, CuttingClampsAsDocumented) {
         {"Truncate(9)", [](QenStr& s) { s.Truncate(9); return QenStr(); }, "", "abcde"},
         {"Truncate(0)", [](QenStr& s) { s.Truncate(0); return QenStr(); }, "", ""},
         {"Truncate(-1)", [](QenStr& s) { s.Truncate(-1); return QenStr(); }, "", ""},
+        // The most negative count reaches past either end like any other.
+        {"Left(INT_MIN)", [](QenStr& s) { return s.Left(INT_MIN); }, "abcde", "abcde"},
+        {"Right(INT_MIN)", [](QenStr& s) { return s.Right(INT_MIN); }, "abcde", "abcde"},
+        {"DropLeft(INT_MIN)", [](QenStr& s) { s.DropLeft(INT_MIN); return QenStr(); }, "", ""},
+        {"SplitRight(INT_MIN)", [](QenStr& s) { return s.SplitRight(INT_MIN); }, "abcde", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
