@@ -142,6 +142,9 @@ bool TagFileReader::NextChunk()
             return false;
     }
 
+    // A file is one root chunk: once the root has ended, bytes after it are not read as chunks.
+    if (s.depth == 0 && s.pos > 0)
+        return false;
     const uint64_t limit = Limit();
     if (s.pos >= limit)
         return false;

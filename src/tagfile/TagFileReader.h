@@ -64,7 +64,7 @@ public:
     void Rewind();
 
     // The next chunk of the current level: true with its header read, or false once for every level that ended
-    // (the innermost level first), at the end of the file, and for good after an error. Resumes at the end of
+    // (the innermost level first), after the root's end, and for good after an error. Resumes at the end of
     // the chunk returned last when only part of its payload was read.
     bool NextChunk();
 

@@ -4,10 +4,9 @@
 #include "tagfile/Tags.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <span>
 #include <system_error>
 #include <vector>
@@ -36,9 +35,8 @@ bool TagFileWriter::Open(const QenStr& path, int rootTag)
 {
     if (open_)
         Close();
-    buffer_.reset(static_cast<uint8_t*>(std::malloc(kInitialCapacity)));
-    used_ = 0;
-    capacity_ = buffer_ ? kInitialCapacity : 0;
+    bytes_ = ByteWriter();
+    capacity_ = 0;
     error_.clear();
     written_ = false;
     depth_ = -1;
@@ -63,61 +61,53 @@ bool TagFileWriter::Close()
     else if (depth_ < 0)
         Fail("the root chunk was ended before Close");
     EndChunk();
-    if (!Failed() && !(file_->Write(std::span(buffer_.get(), used_)) && file_->Commit()))
+    if (!Failed() && !(file_->Write(bytes_.Bytes()) && file_->Commit()))
         Fail(file_->Error());
     written_ = !Failed();
     open_ = false;
     depth_ = -1;
     file_.reset();
-    buffer_.reset();
-    used_ = 0;
+    bytes_ = ByteWriter();
     capacity_ = 0;
     return written_;
 }
 
 bool TagFileWriter::Accepts(size_t n)
 {
+    if (open_ && depth_ >= 0 && n < capacity_ - bytes_.Size() && !Failed())
+        return true;
+    return MakeRoom(n);
+}
+
+bool TagFileWriter::MakeRoom(size_t n)
+{
     if (!open_ || Failed())
         return false;
-    if (depth_ < 0 && used_ > 0) {
+    const size_t used = bytes_.Size();
+    if (depth_ < 0 && used > 0) {
         Fail("bytes written after the root chunk ended");
         return false;
     }
-    if (n > kLargestFile - used_) {
+    if (n > kLargestFile - used) {
         Fail("the file would be larger than 4 GB");
         return false;
     }
-    // The block grows when used + n would reach its capacity, doubling until used + n stays below it.
-    if (used_ + n < capacity_)
+    // The block starts at 1,024,000 bytes and grows when used + n would reach its capacity, doubling until
+    // used + n stays below it.
+    if (used + n < capacity_)
         return true;
     uint64_t capacity = capacity_ > 0 ? capacity_ : kInitialCapacity;
-    while (used_ + n >= capacity)
+    while (used + n >= capacity)
         capacity *= 2;
     capacity = std::min(capacity, kLargestFile);
-    uint8_t* old = buffer_.release();
-    auto* grown = static_cast<uint8_t*>(std::realloc(old, capacity));
-    buffer_.reset(grown ? grown : old);
-    if (!grown) {
+    try {
+        bytes_.Reserve(static_cast<size_t>(capacity));
+    } catch (const std::bad_alloc&) {
         Fail("out of memory for " + std::to_string(capacity) + " bytes");
         return false;
     }
     capacity_ = static_cast<uint32_t>(capacity);
     return true;
-}
-
-void TagFileWriter::StoreU32LE(uint32_t offset, uint32_t value)
-{
-    uint8_t* at = buffer_.get() + offset;
-    at[0] = static_cast<uint8_t>(value);
-    at[1] = static_cast<uint8_t>(value >> 8);
-    at[2] = static_cast<uint8_t>(value >> 16);
-    at[3] = static_cast<uint8_t>(value >> 24);
-}
-
-void TagFileWriter::AppendU32LE(uint32_t value)
-{
-    StoreU32LE(used_, value);
-    used_ += 4;
 }
 
 void TagFileWriter::Fail(const std::string& reason)
@@ -135,14 +125,14 @@ void TagFileWriter::BeginChunk(int tagWord)
         return;
     }
     const auto word = static_cast<uint32_t>(tagWord);
-    AppendU32LE(word);
+    bytes_.PutU32LE(word);
     if (depth_ >= 0)
         hasChildren_[depth_] = true;
     ++depth_;
     hasChildren_[depth_] = false;
     tagWord_[depth_] = word;
-    chunkStart_[depth_] = used_;
-    AppendU32LE(0);
+    chunkStart_[depth_] = static_cast<uint32_t>(bytes_.Size());
+    bytes_.PutU32LE(0);
 }
 
 void TagFileWriter::EndChunk()
@@ -155,8 +145,8 @@ void TagFileWriter::EndChunk()
     }
     const uint32_t start = chunkStart_[depth_];
     if (hasChildren_[depth_])
-        StoreU32LE(start - 4, tagWord_[depth_] | kHasChildren);
-    StoreU32LE(start, used_ - start - 4);
+        bytes_.PatchU32LE(start - 4, tagWord_[depth_] | kHasChildren);
+    bytes_.PatchU32LE(start, static_cast<uint32_t>(bytes_.Size() - start - 4));
     --depth_;
 }
 
@@ -164,20 +154,19 @@ void TagFileWriter::PutBytes(const void* data, size_t n)
 {
     if (n == 0 || !Accepts(n))
         return;
-    std::memcpy(buffer_.get() + used_, data, n);
-    used_ += static_cast<uint32_t>(n);
+    bytes_.PutBytes(std::span(static_cast<const uint8_t*>(data), n));
 }
 
 void TagFileWriter::PutInt(int value)
 {
     if (Accepts(4))
-        AppendU32LE(static_cast<uint32_t>(value));
+        bytes_.PutI32LE(value);
 }
 
 void TagFileWriter::PutFloat(float value)
 {
     if (Accepts(4))
-        AppendU32LE(std::bit_cast<uint32_t>(value));
+        bytes_.PutF32LE(value);
 }
 
 void TagFileWriter::WriteRaw(int tag, const void* data, size_t n)

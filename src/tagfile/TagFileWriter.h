@@ -1,13 +1,12 @@
 #pragma once
 
+#include "foundation/ByteWriter.h"
 #include "foundation/QenStr.h"
 #include "platform/FileReplace.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -80,18 +79,13 @@ private:
     // Whether n more bytes may be appended: open, not failed, the file stays within 32 bits and the buffer has
     // room (it grows by doubling, from 1,024,000 bytes).
     bool Accepts(size_t n);
+    // Accepts' checks in full, growing the buffer when it lacks room.
+    bool MakeRoom(size_t n);
     void Fail(const std::string& reason);
-    void StoreU32LE(uint32_t offset, uint32_t value);
-    void AppendU32LE(uint32_t value);
-
-    struct FreeBytes {
-        void operator()(uint8_t* bytes) const { std::free(bytes); }
-    };
 
     std::optional<ReplacingFile> file_;
-    // The whole file as built so far; grown with realloc, which can move a large block without copying it.
-    std::unique_ptr<uint8_t, FreeBytes> buffer_;
-    uint32_t used_ = 0;
+    // The whole file as built so far; Accepts reserves its room by the growth rule.
+    ByteWriter bytes_;
     uint32_t capacity_ = 0;
     bool open_ = false;
     bool written_ = false;

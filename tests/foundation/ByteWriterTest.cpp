@@ -34,6 +34,33 @@ TEST(ByteWriterTest, PatchOverwritesALengthWrittenEarlier) {
     EXPECT_EQ(writer.Bytes(), (std::vector<uint8_t>{7, 0xDD, 0xCC, 0xBB, 0xAA, 9}));
 }
 
+TEST(ByteWriterTest, PutsWithinTheReservedRoomNeverMoveTheBytes) {
+    ByteWriter writer;
+    writer.Reserve(64);
+    const size_t capacity = writer.Capacity();
+    ASSERT_GE(capacity, 64u);
+    writer.PutU8(1);
+    const uint8_t* start = writer.Bytes().data();
+    const uint8_t block[50] = {};
+    writer.PutBytes(block);
+    writer.PutU32LE(0x05040302);
+    writer.PutF32LE(-2.0f);  // 0xC0000000
+    writer.PutU16LE(0x0706);
+    // 1 + 50 + 4 + 4 + 2 = 61 bytes, all within the room reserved.
+    EXPECT_EQ(writer.Size(), 61u);
+    EXPECT_EQ(writer.Bytes().data(), start);
+    EXPECT_EQ(writer.Capacity(), capacity);
+    const std::vector<uint8_t> tail(writer.Bytes().begin() + 51, writer.Bytes().end());
+    EXPECT_EQ(tail, (std::vector<uint8_t>{2, 3, 4, 5, 0, 0, 0, 0xC0, 6, 7}));
+
+    // Past the room the writer grows and keeps every byte.
+    for (int i = 0; i < 10; ++i) writer.PutU32BE(0x08090A0B);
+    EXPECT_EQ(writer.Size(), 101u);
+    EXPECT_EQ(writer.Bytes()[0], 1);
+    EXPECT_EQ(writer.Bytes()[58], 0xC0);
+    EXPECT_EQ(writer.Bytes()[100], 0x0B);
+}
+
 TEST(ByteWriterTest, TakeHandsTheBytesOver) {
     ByteWriter writer;
     writer.PutU16LE(0x0102);

@@ -55,6 +55,9 @@ TEST_F(TagFileReaderTest, OpenAcceptsOnlyTheNamedRootWithVersionOne)
         {"car file as decal pack", CarFile(noBody).Text(), DECALFILE.Id(), 0},
         {"version 2", CarFile(noBody, 2).Text(), CARFILE.Id(), 0},
         {"no version", TagFileBytes().Begin(N(CARFILE)).Int(N(CD_ID), 1).End().Text(), CARFILE.Id(), 0},
+        // VERSION after the root's end belongs to no root.
+        {"version only after the root",
+         TagFileBytes().Begin(N(CARFILE)).Int(N(CD_ID), 7).End().Int(N(VERSION), 1).Text(), CARFILE.Id(), 0},
         {"version after another chunk",
          TagFileBytes().Begin(N(CARFILE)).Int(N(CD_ID), 7).Int(N(VERSION), 1).End().Text(), CARFILE.Id(), 1},
         {"any root: decal pack", TagFileBytes().Begin(N(DECALFILE)).Int(N(VERSION), 2).End().Text(), -1, 2},
@@ -244,6 +247,20 @@ TEST_F(TagFileReaderTest, FindLooksAtTheRootsChildrenOnly)
     ASSERT_TRUE(reader.FindNext(210)) << "inside the container the reader stands on";
     reader.ReadInt(&value);
     EXPECT_EQ(value, 3);
+    EXPECT_FALSE(reader.Failed());
+}
+
+TEST_F(TagFileReaderTest, BytesAfterTheRootAreNotChunks)
+{
+    // A file is one root chunk; CD_MINSKILL 210 = 6 follows the root's end.
+    TagFileBytes file = CarFile([](TagFileBytes& f) { f.Int(200, 1); });
+    file.Int(210, 6);
+    ASSERT_EQ(reader.Open(Store(file), CARFILE.Id()), 1);
+    EXPECT_FALSE(reader.Find(210));
+    ASSERT_TRUE(reader.Find(200));
+    reader.Skip();
+    EXPECT_FALSE(reader.NextChunk()) << "end of the root";
+    EXPECT_FALSE(reader.NextChunk()) << "nothing after it";
     EXPECT_FALSE(reader.Failed());
 }
 
