@@ -308,13 +308,21 @@ bool Image::PackFrom32(int format)
 void Image::Scale(int width, int height)
 {
     if (!IsUsable()) return;
-    if (width <= 0 || height <= 0) {
+    // An empty image has no pixel to sample from, so it cannot be scaled to any size.
+    if (width <= 0 || height <= 0 || width_ <= 0 || height_ <= 0) {
         error_ = kInvalidParameters;
         return;
     }
     if (width == width_ && height == height_) return;
+    // The new pixels are allocated before the image is converted to 32 bits, so a size beyond the cap leaves
+    // the image as it was.
+    std::vector<uint8_t> scaled;
+    if (!NewBuffer(int64_t{width} * height, bytesPerPixel_ == 1 ? 1 : 4, scaled)) {
+        error_ = kOutOfMemory;
+        return;
+    }
     if (bytesPerPixel_ == 1) {
-        ScaleNearest(width, height);
+        ScaleNearest(width, height, std::move(scaled));
         return;
     }
     const int format = format_;
@@ -322,17 +330,12 @@ void Image::Scale(int width, int height)
         ConvertFormat(32);
         if (format_ != 32) return;
     }
-    ScaleBilinear(width, height);
+    ScaleBilinear(width, height, std::move(scaled));
     ConvertFormat(format);
 }
 
-void Image::ScaleNearest(int width, int height)
+void Image::ScaleNearest(int width, int height, std::vector<uint8_t> scaled)
 {
-    std::vector<uint8_t> scaled;
-    if (!NewBuffer(int64_t{width} * height, 1, scaled)) {
-        error_ = kOutOfMemory;
-        return;
-    }
     // Steps in 16.16 fixed point, held in 64 bits so that no width or height can overflow them.
     const int64_t xStep = (int64_t{width_} << 16) / width;
     const int64_t yStep = (int64_t{height_} << 16) / height;
@@ -350,13 +353,8 @@ void Image::ScaleNearest(int width, int height)
     rowBytes_ = width;
 }
 
-void Image::ScaleBilinear(int width, int height)
+void Image::ScaleBilinear(int width, int height, std::vector<uint8_t> scaled)
 {
-    std::vector<uint8_t> scaled;
-    if (!NewBuffer(int64_t{width} * height, 4, scaled)) {
-        error_ = kOutOfMemory;
-        return;
-    }
     const ScaleTables& tables = Tables();
     const int64_t xStep = (int64_t{width_} << 16) / width;
     const int64_t yStep = (int64_t{height_} << 16) / height;

@@ -69,6 +69,8 @@ public:
     int Save(const char* fileName, void* options = nullptr);
 
     void ConvertFormat(int format);
+    // Bilinear in 16.16 steps (nearest pixel for 1-byte formats). Error 301, changing nothing, for a size at or
+    // below 0 or an image without pixels.
     virtual void Scale(int width, int height);
     // A separate copy with its own pixels and palette; null (and error 302 here) when it cannot be made.
     std::unique_ptr<Image> Clone();
@@ -110,8 +112,9 @@ private:
     bool ExpandTo32();
     bool PackFrom32(int format);
     bool ConvertRows(int format);
-    void ScaleNearest(int width, int height);
-    void ScaleBilinear(int width, int height);
+    // Fills `scaled` (width x height pixels of 1 or 4 bytes) from the pixels, then replace them with it.
+    void ScaleNearest(int width, int height, std::vector<uint8_t> scaled);
+    void ScaleBilinear(int width, int height, std::vector<uint8_t> scaled);
 
     int error_ = kOk;
     int valid_ = 1;

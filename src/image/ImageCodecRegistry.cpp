@@ -20,20 +20,13 @@ std::unique_ptr<ImageCodec> Make()
 // The built-in codecs in registration order. Lookup walks this table from the LAST entry to the first (each
 // codec used to be inserted at the head of a list), and only the first codec whose extension list matches a
 // name is tried, so a codec further down wins any name that an earlier one also claims. Stored names and
-// callers depend on which codec reads a file: keep the order, and add a codec by putting its line in its slot.
+// callers depend on which codec reads a file: keep the order below when adding a codec.
 //   JPEG, PCX, TGA, BMP, GIF, PNG, PPM, CEL, IFF/ILBM, Sun raster
 // XBM, XPM and XWD are deliberately never registered.
 constexpr CodecFactory kBuiltinCodecs[] = {
     Make<JpegCodec>,
-    // slot: PcxCodec
-    // slot: TgaCodec
     Make<BmpCodec>,
-    // slot: GifCodec
     Make<PngCodec>,
-    // slot: PpmCodec
-    // slot: CelCodec
-    // slot: IlbmCodec
-    // slot: RasCodec
 };
 
 // In lookup order; empty until the first Load or Save.

@@ -42,6 +42,15 @@ PaletteTable BuildPaletteTable(const uint8_t* palette)
     return table;
 }
 
+// Stores two 24-bit pixels (blue | green << 8 | red << 16) as the bytes blue, green, red, blue, green, red and
+// two bytes more, with one 8-byte write.
+void StorePixelPair(uint8_t* destination, uint32_t first, uint32_t second)
+{
+    uint64_t word = first | (uint64_t{second} << 24);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    std::memcpy(destination, &word, 8);
+}
+
 } // namespace
 
 void ConvertRow8To15(uint8_t* destination, const uint8_t* source, size_t length, const uint8_t* palette)
@@ -62,13 +71,24 @@ void ConvertRow8To16(uint8_t* destination, const uint8_t* source, size_t length,
 
 void ConvertRow8To24(uint8_t* destination, const uint8_t* source, size_t length, const uint8_t* palette)
 {
-    if (length == 0) return;
-    const PaletteTable table = BuildPaletteTable(palette);
-    // Every pixel but the last is stored with a 4-byte copy whose fourth byte the next pixel overwrites.
-    for (size_t i = 0; i + 1 < length; ++i) {
-        std::memcpy(destination + i * 3, table[source[i]].data(), 4);
+    std::array<uint32_t, 256> entries;
+    for (size_t i = 0; i < 256; ++i) {
+        entries[i] = palette[i * 3 + 2] | (palette[i * 3 + 1] << 8) | (palette[i * 3] << 16);
     }
-    std::memcpy(destination + (length - 1) * 3, table[source[length - 1]].data(), 3);
+    // Two pixels per 8-byte store at a 6-byte stride, eight pixels a turn: each store's last two bytes land on
+    // the next pixel, whose own store overwrites them, so the loop runs only while a pixel follows its last pair.
+    size_t i = 0;
+    for (; i + 9 <= length; i += 8) {
+        for (size_t k = i; k < i + 8; k += 2) {
+            StorePixelPair(destination + k * 3, entries[source[k]], entries[source[k + 1]]);
+        }
+    }
+    for (; i < length; ++i) {
+        const uint8_t* entry = palette + source[i] * 3;
+        destination[i * 3] = entry[2];
+        destination[i * 3 + 1] = entry[1];
+        destination[i * 3 + 2] = entry[0];
+    }
 }
 
 void ConvertRow8To32(uint8_t* destination, const uint8_t* source, size_t length, const uint8_t* palette)

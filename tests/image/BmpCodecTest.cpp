@@ -240,6 +240,24 @@ TEST(BmpCodec, ShortPalettesLeaveTheOtherEntriesZero)
     EXPECT_EQ(Bytes(image.Palette() + 9, image.Palette() + 768), Bytes(759, 0));
 }
 
+// The palette is read for the depth, whatever the colours-used count says: a file that counts 2 colours but
+// stores 4 entries before its pixels gives all 4.
+TEST(BmpCodec, ColoursUsedCountDoesNotLimitThePalette)
+{
+    BmpDescription d;
+    d.width = 1;
+    d.height = 1;
+    d.bitsPerPixel = 8;
+    d.coloursUsed = 2;
+    d.palette = Palette(4);
+    d.rows = {{3}};
+    Image image;
+    ASSERT_EQ(BmpCodec::Decode(image, WriteBmp(d)), 1);
+    // Entry i is (red 255 - i, green 2i, blue i).
+    EXPECT_EQ(Bytes(image.Palette(), image.Palette() + 12), (Bytes{255, 0, 0, 254, 2, 1, 253, 4, 2, 252, 6, 3}));
+    EXPECT_EQ(Bytes(image.Palette() + 12, image.Palette() + 768), Bytes(756, 0));
+}
+
 TEST(BmpCodec, ShortDataLeavesTheMissingPixelsZero)
 {
     BmpDescription d;

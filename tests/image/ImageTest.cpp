@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -283,14 +284,61 @@ TEST(Image, ScaleToASizeAtOrBelowZeroFailsAndChangesNothing)
     }
 }
 
-// 40000 << 16 does not fit 32 bits; the step must still be 2.0 for halving.
+// 2^14 x 2^13 pixels are twice the cap: error 302, and the 24-bit image is not left converted to 32 bits.
+TEST(Image, ScaleBeyondThePixelCapFailsAndChangesNothing)
+{
+    for (int format : {8, 24}) {
+        SCOPED_TRACE(format);
+        Image image(2, 1, format);
+        for (size_t i = 0; i < image.PixelBytes(); ++i) image.Pixels()[i] = static_cast<uint8_t>(i + 1);
+        const Bytes before = PixelsOf(image);
+        image.Scale(1 << 14, 1 << 13);
+        EXPECT_EQ(image.Error(), Image::kOutOfMemory);
+        EXPECT_EQ(image.Format(), format);
+        EXPECT_EQ(image.Width(), 2);
+        EXPECT_EQ(image.RowBytes(), 2 * Image::BytesPerPixel(format));
+        EXPECT_EQ(PixelsOf(image), before);
+    }
+}
+
+// An image of width or height 0 has no pixel to sample; both scalers would read from an empty buffer.
+TEST(Image, ScaleOfAnEmptyImageFailsAndChangesNothing)
+{
+    for (int format : {8, 32}) {
+        for (const auto& size : {std::pair{0, 0}, std::pair{3, 0}, std::pair{0, 2}}) {
+            SCOPED_TRACE(testing::Message() << "format " << format << ", " << size.first << " x " << size.second);
+            Image image(size.first, size.second, format);
+            image.Scale(2, 2);
+            EXPECT_EQ(image.Error(), Image::kInvalidParameters);
+            EXPECT_EQ(image.Width(), size.first);
+            EXPECT_EQ(image.Height(), size.second);
+            EXPECT_EQ(image.PixelBytes(), 0u);
+        }
+    }
+}
+
+// 40000 << 16 does not fit 32 bits; the step must still be 2.0 for halving, in both scalers. The nearest-pixel
+// scaler takes source pixel 2i. The bilinear one has fraction 0 everywhere, so only w00 = 255 counts and a
+// channel v becomes (255 x v) >> 8 = v - 1 (0 stays 0); the one row stands in for the row below.
 TEST(Image, ScaleOfAWideImageKeepsItsStep)
 {
-    Image image(40000, 1, 8);
-    for (int i = 0; i < 40000; ++i) image.Pixels()[i] = static_cast<uint8_t>(i % 251);
-    image.Scale(20000, 1);
-    ASSERT_TRUE(image.IsOk());
-    for (int i : {0, 1, 12345, 19999}) EXPECT_EQ(image.Pixels()[i], (2 * i) % 251) << i;
+    for (int format : {8, 32}) {
+        SCOPED_TRACE(format);
+        Image image(40000, 1, format);
+        for (size_t i = 0; i < image.PixelBytes(); ++i) {
+            image.Pixels()[i] = static_cast<uint8_t>(i / image.BytesPerPixel() % 251);
+        }
+        image.Scale(20000, 1);
+        ASSERT_TRUE(image.IsOk());
+        ASSERT_EQ(image.PixelBytes(), 20000u * image.BytesPerPixel());
+        for (int i : {0, 1, 12345, 19999}) {
+            const int source = (2 * i) % 251;
+            const int expected = format == 8 || source == 0 ? source : source - 1;
+            for (int k = 0; k < image.BytesPerPixel(); ++k) {
+                EXPECT_EQ(image.Pixels()[i * image.BytesPerPixel() + k], expected) << i;
+            }
+        }
+    }
 }
 
 TEST(Image, CloneOwnsItsPixelsAndPalette)

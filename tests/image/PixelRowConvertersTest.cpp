@@ -92,6 +92,41 @@ TEST(PixelRowConverters, PaletteSourcesReadTheirEntries)
     }
 }
 
+// The 8 -> 24 and 24 -> 32 converters move several bytes at a time; at every length up to three groups of eight
+// pixels they must still write each pixel's bytes by the rule and nothing past the last one (the bytes after the
+// row keep 0xAA), and read nothing past the source (the sources are sized exactly).
+TEST(PixelRowConverters, RowsOfEveryLengthWriteExactlyTheirPixels)
+{
+    Bytes palette(768);
+    for (size_t i = 0; i < palette.size(); ++i) palette[i] = static_cast<uint8_t>(i * 7 + 3);
+    for (size_t length = 0; length <= 25; ++length) {
+        SCOPED_TRACE(length);
+        Bytes indices(length);
+        for (size_t i = 0; i < length; ++i) indices[i] = static_cast<uint8_t>(i * 37 + 5);
+        Bytes expected;
+        for (uint8_t index : indices) {
+            expected.insert(expected.end(), {palette[index * 3 + 2], palette[index * 3 + 1], palette[index * 3]});
+        }
+        const Bytes after(8, 0xAA);
+        Bytes out(length * 3 + after.size(), 0xAA);
+        ConvertRow8To24(out.data(), indices.data(), length, palette.data());
+        EXPECT_EQ(Bytes(out.begin(), out.begin() + length * 3), expected);
+        EXPECT_EQ(Bytes(out.begin() + length * 3, out.end()), after);
+
+        // The 24-bit row just made, widened: each pixel's three bytes, then 255.
+        const Bytes wideSource(expected);
+        Bytes wideExpected;
+        for (size_t i = 0; i < length; ++i) {
+            wideExpected.insert(wideExpected.end(), wideSource.begin() + i * 3, wideSource.begin() + i * 3 + 3);
+            wideExpected.push_back(0xFF);
+        }
+        Bytes wide(length * 4 + after.size(), 0xAA);
+        ConvertRow24To32(wide.data(), wideSource.data(), wideSource.size());
+        EXPECT_EQ(Bytes(wide.begin(), wide.begin() + length * 4), wideExpected);
+        EXPECT_EQ(Bytes(wide.begin() + length * 4, wide.end()), after);
+    }
+}
+
 TEST(PixelRowConverters, UnknownPairsHaveNoConverter)
 {
     EXPECT_EQ(FindRowConverter(24, 24), nullptr);

@@ -74,6 +74,55 @@ TEST(Quantizer, SmallPicturesQuantise)
     }
 }
 
+Bytes Entry(const Image& image, int index)
+{
+    return Bytes(image.Palette() + index * 3, image.Palette() + index * 3 + 3);
+}
+
+// Up to 9 pixels give no learning sample (pixel bytes / 30 = 0): neuron i keeps (i << 12) / 256 = 16i in each
+// channel, i after unbiasing, so the palette is the grey ramp. The pixel (red 30, green 20, blue 10) is nearest
+// (10 + 0 + 10) to grey 20, found by searching outward from netindex[20] = 20.
+TEST(Quantizer, WithoutSamplesThePaletteIsTheStartingRamp)
+{
+    Image image(3, 3, 24);
+    for (int i = 0; i < 9; ++i) {
+        image.Pixels()[i * 3] = 10;
+        image.Pixels()[i * 3 + 1] = 20;
+        image.Pixels()[i * 3 + 2] = 30;
+    }
+    ASSERT_TRUE(QuantizeTo8Bit(image));
+    for (int i : {0, 1, 20, 128, 255}) EXPECT_EQ(Entry(image, i), Bytes(3, static_cast<uint8_t>(i))) << i;
+    EXPECT_EQ(PixelsOf(image), Bytes(9, 20));
+}
+
+// Ten pixels give one sample (30 bytes / (3 x 10)) and delta 0. The sample (blue 100, green 50, red 200) << 4 =
+// (1600, 800, 3200) is nearest to neuron 100 (distance 2400 + |16i - 1600|), which moves onto it (alpha 1024:
+// n -= ((n - x) x 1024) >> 10). The neighbour m steps away moves by ((n - x) x radpower[m]) >> 18, rounding
+// down, with radpower[m] = 256 x (1024 - m x m):
+//   neuron 99 (m 1, 261888): blue 1584 - (-16 x 261888 >> 18 = -16) = 1600 -> 100; green 1584 - 783 = 801 -> 50;
+//     red 1584 - (-1616 x 261888 >> 18 = -1615) = 3199 -> 199
+//   neuron 101: blue 1616 - 15 = 1601 -> 100; green 1616 - 815 = 801 -> 50; red 1616 + 1583 = 3199 -> 199
+//   neuron 69 (m 31, 16128): blue 1104 + 31 = 1135 -> 70; green 1104 - 18 = 1086 -> 67; red 1104 + 129 = 1233 -> 77
+//   neurons 68 and 132 lie outside the radius of 32 and keep 16i -> i.
+// Every pixel finds neuron 100 at distance 0.
+TEST(Quantizer, OneSampleMovesTheWinnerAndItsNeighbours)
+{
+    Image image(10, 1, 24);
+    for (int i = 0; i < 10; ++i) {
+        image.Pixels()[i * 3] = 100;
+        image.Pixels()[i * 3 + 1] = 50;
+        image.Pixels()[i * 3 + 2] = 200;
+    }
+    ASSERT_TRUE(QuantizeTo8Bit(image));
+    EXPECT_EQ(Entry(image, 100), (Bytes{200, 50, 100}));
+    EXPECT_EQ(Entry(image, 99), (Bytes{199, 50, 100}));
+    EXPECT_EQ(Entry(image, 101), (Bytes{199, 50, 100}));
+    EXPECT_EQ(Entry(image, 69), (Bytes{77, 67, 70}));
+    EXPECT_EQ(Entry(image, 68), Bytes(3, 68));
+    EXPECT_EQ(Entry(image, 132), Bytes(3, 132));
+    EXPECT_EQ(PixelsOf(image), Bytes(10, 100));
+}
+
 // Entries 0-127 black, 128-255 white: sorted keys put indices 0-127 first (key 0), then 128-255.
 // A grey 100 lands at sorted position 128; candidates 126-130; black (distance 500) beats white (775) -> 126.
 // A black pixel finds key 0 at the middle at once: position 0, index 0. White: position 128, index 128.

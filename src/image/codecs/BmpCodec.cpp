@@ -27,7 +27,6 @@ struct BmpHeader {
     int32_t height;
     uint16_t planes;
     uint16_t bitsPerPixel;
-    uint32_t coloursUsed;
 };
 
 // 14-byte file header {u16 type; u32 file size; u16, u16 reserved; u32 data offset}, then the 40-byte
@@ -45,9 +44,8 @@ std::optional<BmpHeader> ReadHeader(ByteReader& reader)
     h.height = reader.I32LE();
     h.planes = reader.U16LE();
     h.bitsPerPixel = reader.U16LE();
-    reader.Skip(4 + 4 + 4 + 4); // compression, image size and resolution are not examined
-    h.coloursUsed = reader.U32LE();
-    reader.Skip(4);
+    // Compression, image size, resolution and the two colour counts are not examined.
+    reader.Skip(4 + 4 + 4 + 4 + 4 + 4);
     if (reader.Failed()) return std::nullopt;
     return h;
 }
@@ -63,13 +61,12 @@ bool IsSupported(const BmpHeader& h, size_t fileLength)
     }
 }
 
-// The file's palette entries (blue, green, red, reserved) as the image's red, green, blue. Only entries that
-// the file really holds are read: no more than the colours-used count when it names fewer than the depth
-// allows, and none at or past the pixel data or the end of the file. The others stay 0.
+// The file's palette entries (blue, green, red, reserved) as the image's red, green, blue: as many as the depth
+// allows, whatever the colours-used count says, but none at or past the pixel data or the end of the file, so
+// pixel bytes never become colours. The others stay 0.
 void ReadPalette(const BmpHeader& h, std::span<const uint8_t> file, uint8_t* palette)
 {
     uint32_t entries = 1u << h.bitsPerPixel;
-    if (h.coloursUsed != 0 && h.coloursUsed < entries) entries = h.coloursUsed;
     const size_t end = std::min<size_t>(file.size(), std::max(h.dataOffset, kPaletteOffset));
     const size_t available = (end - kPaletteOffset) / 4;
     entries = static_cast<uint32_t>(std::min<size_t>(entries, available));
