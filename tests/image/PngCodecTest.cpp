@@ -155,17 +155,105 @@ TEST(PngCodecTest, GammaComesFromTheGamaChunkElse045)
     }
 }
 
+// The background is given in 0..1 and blended at the file's 8-bit depth: 0.5 x 255 = 127.5 and 0.25 x 255 =
+// 63.75, truncated to 127 and 63. A transparent pixel shows the background, an opaque one itself, and the filler
+// makes 4 bytes; palette entries with tRNS alpha 0 are blended the same way.
 TEST(PngCodecTest, BackgroundReplacesTransparency)
 {
+    PngPicture rgba;
+    rgba.width = 2;
+    rgba.colourType = 6;
+    rgba.samples = {10, 20, 30, 0, 10, 20, 30, 255};
+    rgba.gamma = 1.0;
+    PngPicture palette;
+    palette.width = 2;
+    palette.colourType = 3;
+    palette.samples = {0, 1};
+    palette.palette = {{90, 90, 90}, {30, 20, 10}};
+    palette.transparency = {0};
+    palette.gamma = 1.0;
+    struct Case {
+        const char* name;
+        PngPicture picture;
+        float red;
+        float green;
+        std::vector<std::uint8_t> expected;
+    };
+    const Case cases[] = {
+        {"rgba, full red", rgba, 1.0f, 0.0f, {0, 0, 255, 255, 30, 20, 10, 255}},
+        {"rgba, half red and a quarter green", rgba, 0.5f, 0.25f, {0, 63, 127, 255, 30, 20, 10, 255}},
+        {"palette, half red and a quarter green", palette, 0.5f, 0.25f, {0, 63, 127, 255, 10, 20, 30, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PngOptions options = NeutralGamma();
+        options.backgroundRed = c.red;
+        options.backgroundGreen = c.green;
+        EXPECT_EQ(Decode(WritePng(c.picture), options), c.expected);
+    }
+}
+
+// A gAMA chunk whose CRC does not match is an ancillary chunk error: libpng warns once and drops the chunk, so
+// the file gamma falls back to 0.45 (middle grey 128 -> 104 at the default screen gamma, as worked above).
+TEST(PngCodecTest, WarningsAreCounted)
+{
     PngPicture p;
-    p.width = 2;
-    p.colourType = 6;
-    p.samples = {10, 20, 30, 0, 10, 20, 30, 255};
-    p.gamma = 1.0;
-    PngOptions options = NeutralGamma();
-    options.backgroundRed = 1.0f;
-    // The transparent pixel shows the background (red 255), the opaque one itself; the filler makes 4 bytes.
-    EXPECT_EQ(Decode(WritePng(p), options), (std::vector<std::uint8_t>{0, 0, 255, 255, 30, 20, 10, 255}));
+    p.width = 3;
+    p.colourType = 0;
+    p.samples = {0, 128, 255};
+    p.gamma = 0.5;
+    auto file = WritePng(p);
+    // Signature 8 bytes, IHDR 25 bytes; the gAMA chunk follows: length, type, 4 data bytes, CRC at offset 45.
+    ASSERT_EQ(std::string(file.begin() + 37, file.begin() + 41), "gAMA");
+    file[45] ^= 0x01;
+    PngOptions options;
+    ASSERT_EQ(PngDecodeMemory("x.png", &options, file.data(), file.size()), 1);
+    EXPECT_EQ(PngGetWarnings(), 1u);
+    EXPECT_EQ(PngGetPixels(), (std::vector<std::uint8_t>{0, 104, 255}));
+}
+
+// A PNG of an IHDR and one IDAT chunk of idatBytes zero bytes (no IEND): enough for libpng to read the header.
+std::vector<std::uint8_t> HeaderOnlyPng(std::uint32_t width, std::uint32_t height, std::uint8_t bitDepth,
+                                        std::uint8_t colourType, std::uint32_t idatBytes)
+{
+    std::vector<std::uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    auto putU32 = [&file](std::uint32_t value) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            file.push_back(static_cast<std::uint8_t>(value >> shift));
+    };
+    // CRC-32 over the chunk's type and data.
+    auto chunk = [&](const char* type, const std::vector<std::uint8_t>& data) {
+        putU32(static_cast<std::uint32_t>(data.size()));
+        const std::size_t start = file.size();
+        file.insert(file.end(), type, type + 4);
+        file.insert(file.end(), data.begin(), data.end());
+        std::uint32_t crc = 0xFFFFFFFFu;
+        for (std::size_t i = start; i < file.size(); ++i) {
+            crc ^= file[i];
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+        putU32(crc ^ 0xFFFFFFFFu);
+    };
+    std::vector<std::uint8_t> header;
+    for (std::uint32_t value : {width, height}) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            header.push_back(static_cast<std::uint8_t>(value >> shift));
+    }
+    header.insert(header.end(), {bitDepth, colourType, 0, 0, 0});
+    chunk("IHDR", header);
+    chunk("IDAT", std::vector<std::uint8_t>(idatBytes, 0));
+    return file;
+}
+
+// The file with a tEXt chunk header claiming `length` data bytes put right after IHDR, and nothing after it.
+std::vector<std::uint8_t> TextChunkClaiming(const std::vector<std::uint8_t>& file, std::uint32_t length)
+{
+    std::vector<std::uint8_t> cut(file.begin(), file.begin() + 33);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        cut.push_back(static_cast<std::uint8_t>(length >> shift));
+    cut.insert(cut.end(), {'t', 'E', 'X', 't', 'k', 0, 'v'});
+    return cut;
 }
 
 TEST(PngCodecTest, RefusedInputs)
@@ -178,26 +266,6 @@ TEST(PngCodecTest, RefusedInputs)
     truncated.resize(good.size() - 20);
     auto badSignature = good;
     badSignature[1] = 'Q';
-    // An IHDR of 65536 x 65536 is beyond the pixel cap; nothing is allocated for it.
-    PngPicture huge;
-    huge.width = 1;
-    huge.samples = {0, 0, 0};
-    auto hugeFile = WritePng(huge);
-    // IHDR width and height sit at offsets 16 and 20 (big-endian); the CRC no longer matches, which libpng
-    // reports for IHDR as an error as well, so patch it too: CRC over type and data, offsets 12 to 29.
-    hugeFile[16] = 0; hugeFile[17] = 1; hugeFile[18] = 0; hugeFile[19] = 0;
-    hugeFile[20] = 0; hugeFile[21] = 1; hugeFile[22] = 0; hugeFile[23] = 0;
-    {
-        std::uint32_t crc = 0xFFFFFFFFu;
-        for (int i = 12; i < 29; ++i) {
-            crc ^= hugeFile[static_cast<std::size_t>(i)];
-            for (int bit = 0; bit < 8; ++bit)
-                crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-        }
-        crc ^= 0xFFFFFFFFu;
-        for (int i = 0; i < 4; ++i)
-            hugeFile[static_cast<std::size_t>(29 + i)] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
-    }
     struct Case {
         const char* name;
         std::vector<std::uint8_t> file;
@@ -208,7 +276,15 @@ TEST(PngCodecTest, RefusedInputs)
         {"bad signature", badSignature, 24},
         {"record of size 20", good, 20},
         {"empty", {}, 24},
-        {"beyond the pixel cap", hugeFile, 24},
+        // 65536 x 65536 RGB samples need at least 12 GiB / 1032 bytes of image data; 64 bytes cannot hold them.
+        {"image data too short for the header", HeaderOnlyPng(65536, 65536, 8, 2, 64), 24},
+        // 8193 x 8193 = 67125249 pixels, just beyond the cap of 2^26 = 67108864; at 1 bit per sample that is
+        // 8390656 sample bytes, needing at least 8390656 / 1032 = 8130.5 bytes of image data; 9000 are there, so
+        // only the cap refuses.
+        {"beyond the pixel cap", HeaderOnlyPng(8193, 8193, 1, 0, 9000), 24},
+        // A text chunk that claims 1 GiB in a file of a few dozen bytes is refused before libpng reads it (and
+        // allocates its declared length).
+        {"chunk longer than the file", TextChunkClaiming(good, 0x40000000u), 24},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -263,6 +339,31 @@ TEST_F(PngCodecLoadTest, ImageLoadFillsTheImage)
     EXPECT_FALSE(image.HasPalette());
     const std::vector<std::uint8_t> expected = {3, 2, 1, 255, 6, 5, 4, 255, 9, 8, 7, 255, 12, 11, 10, 255};
     EXPECT_EQ(std::vector<std::uint8_t>(image.Pixels(), image.Pixels() + image.PixelBytes()), expected);
+}
+
+// The warning count reaches the caller's record, on success and on failure alike.
+TEST_F(PngCodecLoadTest, LoadCopiesTheWarningCount)
+{
+    PngPicture p;
+    p.colourType = 0;
+    p.samples = {7};
+    p.gamma = 1.0;
+    auto file = WritePng(p);
+    file[45] ^= 0x01;  // the gAMA chunk's CRC, as in WarningsAreCounted
+    Write("warned.png", file);
+    file.resize(file.size() - 12);  // without IEND the decode fails after the warning
+    Write("cut.png", file);
+
+    PngOptions options;
+    options.warnings = 99;
+    Image image("warned.png", &options);
+    ASSERT_TRUE(image.IsOk());
+    EXPECT_EQ(options.warnings, 1u);
+
+    options.warnings = 99;
+    Image cut("cut.png", &options);
+    EXPECT_EQ(cut.Valid(), 0);
+    EXPECT_EQ(options.warnings, 1u);
 }
 
 TEST_F(PngCodecLoadTest, WrongRecordSizeIsRefusedBeforeTheFileIsRead)

@@ -64,14 +64,15 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t count)
 }
 
 // What the decoder needs to know of the chunk list beyond libpng: whether a gAMA chunk stands before the image
-// data, and how many bytes of image data (IDAT) the file really holds.
+// data, how many bytes of image data (IDAT) the file really holds, and whether a chunk before IEND claims more
+// bytes than the file has left.
 struct ChunkSummary {
     bool gamma = false;
     std::uint64_t imageDataBytes = 0;
+    bool cutShort = false;
 };
 
-// Chunks of {u32 length, 4-byte type, data, u32 CRC}, big-endian, after the 8-byte signature; a chunk cut short
-// counts with the bytes present.
+// Chunks of {u32 length, 4-byte type, data, u32 CRC}, big-endian, after the 8-byte signature, up to IEND.
 ChunkSummary SummariseChunks(const std::uint8_t* data, std::size_t length)
 {
     ChunkSummary summary;
@@ -81,14 +82,19 @@ ChunkSummary SummariseChunks(const std::uint8_t* data, std::size_t length)
     while (!reader.Failed() && reader.Remaining() >= 8) {
         const std::uint32_t chunkLength = reader.U32BE();
         const auto type = reader.Bytes(4);
-        const std::size_t present = std::min<std::size_t>(chunkLength, reader.Remaining());
+        if (chunkLength > reader.Remaining()) {
+            summary.cutShort = true;
+            break;
+        }
         if (std::memcmp(type.data(), "IDAT", 4) == 0) {
             seenImageData = true;
-            summary.imageDataBytes += present;
+            summary.imageDataBytes += chunkLength;
         } else if (!seenImageData && std::memcmp(type.data(), "gAMA", 4) == 0) {
             summary.gamma = true;
+        } else if (std::memcmp(type.data(), "IEND", 4) == 0) {
+            break;
         }
-        if (!reader.Skip(present) || !reader.Skip(4))
+        if (!reader.Skip(chunkLength) || !reader.Skip(4))
             break;
     }
     return summary;
@@ -109,12 +115,16 @@ struct Background {
     png_color_16 colour{};
 };
 
-Background BackgroundOf(const PngOptions& record)
+// libpng blends at the file's sample depth (8 bits for every depth below 16, after expansion) and takes the
+// colour at that depth: a 16-bit value handed to an 8-bit blend would be cut to its low byte, which turns every
+// background below 1.0 into a wrong colour. So the colour is scaled to 255 there and to 65535 for 16-bit files.
+Background BackgroundOf(const PngOptions& record, int bitDepth)
 {
     Background background;
     if (record.backgroundRed == 0.0f && record.backgroundGreen == 0.0f && record.backgroundBlue == 0.0f)
         return background;
-    auto scale = [](float value) { return static_cast<png_uint_16>(std::clamp(value, 0.0f, 1.0f) * 65535.0f); };
+    const float full = bitDepth == 16 ? 65535.0f : 255.0f;
+    auto scale = [full](float value) { return static_cast<png_uint_16>(std::clamp(value, 0.0f, 1.0f) * full); };
     background.used = true;
     background.colour.red = scale(record.backgroundRed);
     background.colour.green = scale(record.backgroundGreen);
@@ -124,7 +134,7 @@ Background BackgroundOf(const PngOptions& record)
 
 // Runs libpng on the prepared structures. Only trivially destructible locals live here, since libpng's errors
 // long-jump back into this frame; the pixel block and row pointers belong to the caller.
-bool DecodeWithLibpng(png_structp png, png_infop info, const PngOptions& record, const Background& background,
+bool DecodeWithLibpng(png_structp png, png_infop info, const PngOptions& record, const ChunkSummary& chunks,
                       std::vector<png_bytep>& rows)
 {
     PngState& state = State();
@@ -142,7 +152,6 @@ bool DecodeWithLibpng(png_structp png, png_infop info, const PngOptions& record,
 
     const bool grey = colourType == PNG_COLOR_TYPE_GRAY;
     const int bytesPerPixel = grey ? 1 : 4;
-    const ChunkSummary chunks = SummariseChunks(state.data, state.length);
     if (!ImageDataCanFill(chunks, width, height, bitDepth, png_get_channels(png, info)))
         return false;
     if (!Image::NewBuffer(std::int64_t{width} * height, bytesPerPixel, state.pixels))
@@ -159,6 +168,7 @@ bool DecodeWithLibpng(png_structp png, png_infop info, const PngOptions& record,
             png_set_expand(png);
         if (colourType == PNG_COLOR_TYPE_GRAY_ALPHA)
             png_set_gray_to_rgb(png);
+        const Background background = BackgroundOf(record, bitDepth);
         if (background.used)
             png_set_background(png, &background.colour, PNG_BACKGROUND_GAMMA_SCREEN, 0, 1.0);
     }
@@ -206,6 +216,12 @@ int PngDecodeMemory(const char*, PngOptions* record, const std::uint8_t* data, s
     state.position = 0;
     if (length < 8 || png_sig_cmp(data, 0, 8) != 0)
         return 0;
+    // libpng allocates a chunk's declared length before it reads the chunk, so a file of a few bytes could make it
+    // allocate gigabytes. A chunk before IEND that the data does not hold can never decode (libpng reads every
+    // chunk through IEND), so such a file is refused first.
+    const ChunkSummary chunks = SummariseChunks(data, length);
+    if (chunks.cutShort)
+        return 0;
 
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
     if (png == nullptr)
@@ -216,7 +232,7 @@ int PngDecodeMemory(const char*, PngOptions* record, const std::uint8_t* data, s
         return 0;
     }
     std::vector<png_bytep> rows;
-    const bool decoded = DecodeWithLibpng(png, info, *record, BackgroundOf(*record), rows);
+    const bool decoded = DecodeWithLibpng(png, info, *record, chunks, rows);
     png_destroy_read_struct(&png, &info, nullptr);
     state.data = nullptr;
     state.length = state.position = 0;
