@@ -1,11 +1,12 @@
-#include "foundation/ByteWriter.h"
 #include "image/Image.h"
 #include "image/PixelRowConverters.h"
 #include "image/codecs/BmpCodec.h"
+#include "support/BmpWriter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -96,26 +97,18 @@ void BM_Convert8To24(benchmark::State& state)
         });
 }
 
-// A 2048 x 2048 24-bit bottom-up BMP, built field by field.
+// A side x side 24-bit bottom-up BMP of patterned bytes.
 std::vector<uint8_t> Bmp24(int side)
 {
-    const uint32_t rowBytes = static_cast<uint32_t>(side) * 3;
-    const uint32_t dataBytes = rowBytes * static_cast<uint32_t>(side);
-    ByteWriter out;
-    out.PutU16LE(0x4D42);
-    out.PutU32LE(54 + dataBytes);
-    out.PutU32LE(0);
-    out.PutU32LE(54);
-    out.PutU32LE(40);
-    out.PutI32LE(side);
-    out.PutI32LE(side);
-    out.PutU16LE(1);
-    out.PutU16LE(24);
-    out.PutU32LE(0);
-    out.PutU32LE(dataBytes);
-    for (int i = 0; i < 4; ++i) out.PutU32LE(0);
-    out.PutBytes(Pattern(dataBytes));
-    return out.Take();
+    const size_t rowBytes = static_cast<size_t>(side) * 3;
+    const std::vector<uint8_t> data = Pattern(rowBytes * static_cast<size_t>(side));
+    BmpDescription bmp;
+    bmp.width = side;
+    bmp.height = side;
+    for (size_t start = 0; start < data.size(); start += rowBytes)
+        bmp.rows.emplace_back(data.begin() + static_cast<std::ptrdiff_t>(start),
+                              data.begin() + static_cast<std::ptrdiff_t>(start + rowBytes));
+    return WriteBmp(bmp);
 }
 
 void BM_BmpLoad2048(benchmark::State& state)

@@ -6,12 +6,12 @@
 
 #include <chrono>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
+
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -79,9 +79,9 @@ void Walk(TagFileReader& reader, std::vector<uint8_t>& raw, int64_t& sum)
 }
 
 struct BenchFiles {
-    std::filesystem::path folder = std::filesystem::temp_directory_path();
-    std::string written = (folder / ("bench_tagfile_" + std::to_string(::getpid()) + ".car")).string();
-    std::string scratch = (folder / ("bench_tagfile_" + std::to_string(::getpid()) + "_w.car")).string();
+    TempFolder folder;
+    std::string written = (folder.Path() / "bench.car").string();
+    std::string scratch = (folder.Path() / "scratch.car").string();
     std::vector<uint8_t> bitmap = std::vector<uint8_t>(kBitmapBytes, 0x5A);
     std::vector<uint8_t> bytes;
 
@@ -91,13 +91,7 @@ struct BenchFiles {
         writer.Open(written.c_str(), CARFILE.Id());
         WriteMixed(writer, bitmap);
         writer.Close();
-        std::ifstream in(written, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), {});
-    }
-    ~BenchFiles()
-    {
-        std::filesystem::remove(written);
-        std::filesystem::remove(scratch);
+        bytes = folder.ReadBytes("bench.car");
     }
 };
 

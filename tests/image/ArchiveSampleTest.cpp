@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "image/archive/ArchiveState.h"
+#include "support/ScopedWorkingFolder.h"
 
 namespace {
 
@@ -18,8 +19,6 @@ class ArchiveSampleTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(std::filesystem::path(QR_SOURCE_DIR) / "tests/data/archive");
         unsetenv("QUORREL_ARCHIVE_SEED");
         setenv("QUORREL_ARCHIVE_MASK", "0123456789abcdef", 1);
         setenv("QUORREL_ARCHIVE_BLOCK",
@@ -32,7 +31,6 @@ protected:
         ResetArchiveState();
         unsetenv("QUORREL_ARCHIVE_MASK");
         unsetenv("QUORREL_ARCHIVE_BLOCK");
-        std::filesystem::current_path(previous_);
     }
 
     static std::vector<std::uint8_t> ReadEntry(const char* path)
@@ -48,7 +46,7 @@ protected:
         return bytes;
     }
 
-    std::filesystem::path previous_;
+    ScopedWorkingFolder inSamples_{std::filesystem::path(QR_SOURCE_DIR) / "tests/data/archive"};
 };
 
 std::vector<std::uint8_t> Text(const std::string& text)

@@ -5,32 +5,17 @@
 #include <climits>
 #include <filesystem>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "ImagePixels.h"
 #include "image/Image.h"
 #include "support/BmpWriter.h"
+#include "support/CorpusFiles.h"
 #include "support/TempFolder.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-Bytes PixelsOf(const Image& image)
-{
-    return Bytes(image.Pixels(), image.Pixels() + image.PixelBytes());
-}
-
-std::string_view AsText(const Bytes& bytes)
-{
-    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
-Bytes ReadBack(const TempFolder& folder, std::string_view name)
-{
-    const std::string text = folder.ReadFile(name);
-    return Bytes(text.begin(), text.end());
-}
 
 // The value of pixel (x, y) for each depth, as an index, a 16-bit word or 3-4 bytes.
 uint8_t Sample(int x, int y, int k, int bits)
@@ -277,7 +262,7 @@ TEST(BmpCodec, LoadsThroughImageByExtensionWithoutRegardToCase)
     d.height = 1;
     d.rows = {{1, 2, 3}};
     TempFolder folder;
-    const std::string path = folder.WriteFile("PIC.BMP", AsText(WriteBmp(d))).string();
+    const std::string path = folder.WriteFile("PIC.BMP", WriteBmp(d)).string();
     Image image(path.c_str());
     ASSERT_TRUE(image.IsOk());
     EXPECT_EQ(image.Valid(), 1);
@@ -288,7 +273,7 @@ TEST(BmpCodec, LoadsThroughImageByExtensionWithoutRegardToCase)
     EXPECT_EQ(missing.Valid(), 0);
 
     d.fileSize = 1;
-    const std::string bad = folder.WriteFile("bad.bmp", AsText(WriteBmp(d))).string();
+    const std::string bad = folder.WriteFile("bad.bmp", WriteBmp(d)).string();
     Image rejected(bad.c_str());
     EXPECT_EQ(rejected.Error(), Image::kCouldNotRetrieve);
     EXPECT_STREQ(rejected.ErrorText(), "Could not retrieve image");
@@ -306,7 +291,7 @@ TEST(BmpCodec, SavesAnIndexedImageWithPaddedRows)
     const std::string path = (folder.Path() / "indexed.bmp").string();
     ASSERT_EQ(image.Save(path.c_str()), 1);
 
-    const Bytes file = ReadBack(folder, "indexed.bmp");
+    const Bytes file = folder.ReadBytes("indexed.bmp");
     ASSERT_EQ(file.size(), 1078u + 2 * 4);
     // Header: "BM", file size 1086, reserved, data offset 1078; info: 40, width 3, height 2, planes 1, 8 bits,
     // compression 0, image size 6 (the pixel count).
@@ -348,7 +333,7 @@ TEST(BmpCodec, SavesOtherFormatsAsTwentyFourBits)
         std::copy(c.pixels.begin(), c.pixels.end(), image.Pixels());
         const std::string path = (folder.Path() / "out.bmp").string();
         ASSERT_EQ(image.Save(path.c_str()), 1);
-        const Bytes file = ReadBack(folder, "out.bmp");
+        const Bytes file = folder.ReadBytes("out.bmp");
         ASSERT_EQ(file.size(), 54u + 8);
         EXPECT_EQ(file[28], 24);
         EXPECT_EQ(file[10], 54);
@@ -394,23 +379,20 @@ TEST(BmpCodec, SaveRefusesWhatItCannotWrite)
 // Every outside sample, whatever it holds, ends in success or a clean refusal.
 TEST(BmpCodec, EveryCorpusFileEndsCleanly)
 {
-    const std::filesystem::path root = std::filesystem::path(QR_CORPORA_DIR) / "bmp";
-    if (!std::filesystem::exists(root)) GTEST_SKIP() << "no corpus at " << root;
+    const std::vector<std::filesystem::path> files = CorpusFiles(std::filesystem::path(QR_CORPORA_DIR) / "bmp");
+    if (files.empty()) GTEST_SKIP() << "no bmp corpus";
     BmpCodec codec;
     int loaded = 0;
-    int files = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-        if (!entry.is_regular_file()) continue;
-        ++files;
-        SCOPED_TRACE(entry.path().string());
+    for (const std::filesystem::path& file : files) {
+        SCOPED_TRACE(file.string());
         Image image;
-        const int result = codec.Load(image, entry.path().string().c_str(), nullptr);
+        const int result = codec.Load(image, file.string().c_str(), nullptr);
         if (result == 1) {
             ++loaded;
             EXPECT_EQ(image.PixelBytes(), static_cast<size_t>(image.PixelCount()) * image.BytesPerPixel());
         }
     }
-    EXPECT_GT(files, 100);
+    EXPECT_GT(files.size(), 100u);
     EXPECT_GT(loaded, 20);
 }
 

@@ -8,19 +8,27 @@
 #include <utility>
 #include <vector>
 
+#include "ImagePixels.h"
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-Bytes PixelsOf(const Image& image)
-{
-    return Bytes(image.Pixels(), image.Pixels() + image.PixelBytes());
-}
 
 void Fill(Image& image, const Bytes& bytes)
 {
     ASSERT_EQ(image.PixelBytes(), bytes.size());
     std::memcpy(image.Pixels(), bytes.data(), bytes.size());
+}
+
+// Pastes a one-pixel source onto a one-pixel target and gives the target's bytes afterwards.
+Bytes PasteOnePixel(int targetFormat, const Bytes& targetBytes, int sourceFormat, const Bytes& sourceBytes)
+{
+    Image target(1, 1, targetFormat);
+    Fill(target, targetBytes);
+    Image source(1, 1, sourceFormat);
+    Fill(source, sourceBytes);
+    EXPECT_TRUE(target.Paste({0, 0, 1, 1}, &source));
+    return PixelsOf(target);
 }
 
 // A 32-bit image whose four channels all hold the given values, row by row.
@@ -473,12 +481,7 @@ TEST(Image, PasteBlendsByAlpha)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Image target(1, 1, c.format);
-        Fill(target, c.destination);
-        Image source(1, 1, c.format);
-        Fill(source, c.source);
-        ASSERT_TRUE(target.Paste({0, 0, 1, 1}, &source));
-        EXPECT_EQ(PixelsOf(target), c.expected);
+        EXPECT_EQ(PasteOnePixel(c.format, c.destination, c.format, c.source), c.expected);
     }
 }
 
@@ -504,12 +507,7 @@ TEST(Image, PasteBetweenSixteenBitFormatsConvertsEachRow)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Image target(1, 1, c.targetFormat);
-        Fill(target, {0x55, 0x55});
-        Image source(1, 1, c.sourceFormat);
-        Fill(source, c.source);
-        ASSERT_TRUE(target.Paste({0, 0, 1, 1}, &source));
-        EXPECT_EQ(PixelsOf(target), c.expected);
+        EXPECT_EQ(PasteOnePixel(c.targetFormat, {0x55, 0x55}, c.sourceFormat, c.source), c.expected);
     }
 }
 

@@ -2,20 +2,21 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <jpeglib.h>
-#include <unistd.h>
 
 #include "image/Image.h"
 #include "image/archive/ArchiveState.h"
+#include "support/CorpusFiles.h"
 #include "support/JpegWriter.h"
+#include "support/LibJpegReader.h"
+#include "support/ScopedWorkingFolder.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -161,40 +162,20 @@ TEST(JpegCodecTest, RefusedInputs)
     EXPECT_EQ(JpegDecodeMemory("x.jpg", &options, nullptr, 10), 0);
 }
 
+// Each test runs in a fresh working folder, since image paths are relative like the tool chain's.
 class JpegCodecFileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        previous_ = std::filesystem::current_path();
-        char pattern[] = "/tmp/jpeg_codec_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-        std::filesystem::current_path(folder_);
-        ResetArchiveState();
-    }
-    void TearDown() override
-    {
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(folder_);
-    }
-    static std::vector<std::uint8_t> ReadFile(const char* name)
-    {
-        std::ifstream in(name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    std::filesystem::path previous_;
-    std::filesystem::path folder_;
+    void SetUp() override { ResetArchiveState(); }
+
+    TempFolder folder_;
+    ScopedWorkingFolder inFolder_{folder_.Path()};
 };
 
 // Quality 100 makes every entry of the quantisation tables 1.
 bool AllQuantisersAreOne(const std::vector<std::uint8_t>& file)
 {
-    jpeg_decompress_struct cinfo{};
-    jpeg_error_mgr errors{};
-    cinfo.err = jpeg_std_error(&errors);
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, file.data(), static_cast<unsigned long>(file.size()));
-    jpeg_read_header(&cinfo, TRUE);
+    LibJpegReader reader(file);
+    const jpeg_decompress_struct& cinfo = reader.Info();
     bool ones = cinfo.quant_tbl_ptrs[0] != nullptr;
     for (int t = 0; t < NUM_QUANT_TBLS; ++t) {
         if (cinfo.quant_tbl_ptrs[t] == nullptr)
@@ -202,7 +183,6 @@ bool AllQuantisersAreOne(const std::vector<std::uint8_t>& file)
         for (int k = 0; k < DCTSIZE2; ++k)
             ones = ones && cinfo.quant_tbl_ptrs[t]->quantval[k] == 1;
     }
-    jpeg_destroy_decompress(&cinfo);
     return ones;
 }
 
@@ -216,7 +196,7 @@ TEST_F(JpegCodecFileTest, SaveWritesQualityHundredAndLoadsBack)
     ignored.mode = 2;
     ASSERT_EQ(image.Save("out.JPG", &ignored), 1);
     EXPECT_EQ(image.Format(), 32);
-    const auto file = ReadFile("out.JPG");
+    const auto file = folder_.ReadBytes("out.JPG");
     ASSERT_FALSE(file.empty());
     EXPECT_TRUE(AllQuantisersAreOne(file));
 
@@ -237,8 +217,7 @@ TEST_F(JpegCodecFileTest, SaveWritesQualityHundredAndLoadsBack)
 TEST_F(JpegCodecFileTest, LoadRefusesAWrongRecordAndReportsWarnings)
 {
     const auto whole = WriteJpeg(PlainJpegPicture(16, 16, 1, 77, 0, 0));
-    std::ofstream("cut.jpg", std::ios::binary)
-        .write(reinterpret_cast<const char*>(whole.data()), static_cast<std::streamsize>(whole.size() - 2));
+    folder_.WriteFile("cut.jpg", std::span(whole).first(whole.size() - 2));
 
     JpegOptions wrong;
     wrong.size = 24;
@@ -256,16 +235,12 @@ TEST_F(JpegCodecFileTest, LoadRefusesAWrongRecordAndReportsWarnings)
 // Every file of the outside JPEG suite ends in success or a clean failure under the sanitizers.
 TEST(JpegCodecCorpusTest, OutsideFilesDecodeOrFailCleanly)
 {
-    const std::filesystem::path folder = std::filesystem::path(QR_CORPORA_DIR) / "jpeg";
-    if (!std::filesystem::exists(folder))
-        GTEST_SKIP() << "no corpus at " << folder;
-    int files = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-        if (!entry.is_regular_file())
-            continue;
-        SCOPED_TRACE(entry.path().filename().string());
-        std::ifstream in(entry.path(), std::ios::binary);
-        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<std::filesystem::path> files = CorpusFiles(std::filesystem::path(QR_CORPORA_DIR) / "jpeg");
+    if (files.empty())
+        GTEST_SKIP() << "no jpeg corpus";
+    for (const std::filesystem::path& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        const std::vector<std::uint8_t> bytes = ReadFileBytes(file);
         for (std::uint32_t mode : {0u, 2u}) {
             JpegOptions options;
             options.mode = mode;
@@ -273,9 +248,7 @@ TEST(JpegCodecCorpusTest, OutsideFilesDecodeOrFailCleanly)
                 EXPECT_EQ(JpegGetPixels().size(), static_cast<std::size_t>(JpegGetWidth()) * JpegGetHeight() * 3);
             }
         }
-        ++files;
     }
-    EXPECT_GT(files, 0);
 }
 
 } // namespace

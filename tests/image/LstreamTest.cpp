@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,8 @@
 #include "image/archive/ArchiveState.h"
 #include "image/archive/IceKey.h"
 #include "support/ArchiveBuilder.h"
+#include "support/ScopedWorkingFolder.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -26,27 +27,17 @@ class LstreamTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        previous_ = std::filesystem::current_path();
-        char pattern[] = "/tmp/lstream_test_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-        std::filesystem::current_path(folder_);
         unsetenv("QUORREL_ARCHIVE_SEED");
         unsetenv("QUORREL_ARCHIVE_MASK");
         unsetenv("QUORREL_ARCHIVE_BLOCK");
         ResetArchiveState();
     }
 
-    void TearDown() override
-    {
-        ResetArchiveState();
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(folder_);
-    }
+    void TearDown() override { ResetArchiveState(); }
 
-    static void Write(const std::string& hostPath, const std::vector<std::uint8_t>& bytes)
+    void Write(const std::string& relative, const std::vector<std::uint8_t>& bytes) const
     {
-        ASSERT_TRUE(ArchiveBuilder::WriteFile(hostPath, bytes));
+        folder_.WriteFile(relative, bytes);
     }
 
     // Reads everything that remains.
@@ -83,8 +74,18 @@ protected:
         return key;
     }
 
-    std::filesystem::path previous_;
-    std::filesystem::path folder_;
+    // A builder that enciphers with the key the settings of SetKeySettings describe.
+    ArchiveBuilder EncipheringBuilder()
+    {
+        key_.Set(KeyOfSettings().data());
+        ArchiveBuilder builder;
+        builder.SetEncipher([this](const std::uint8_t* in, std::uint8_t* out) { key_.Encrypt(in, out); });
+        return builder;
+    }
+
+    TempFolder folder_;
+    ScopedWorkingFolder inFolder_{folder_.Path()};
+    IceKey key_{0};
 };
 
 TEST_F(LstreamTest, DiskFileReadsSeeksAndTells)
@@ -248,17 +249,13 @@ TEST_F(LstreamTest, ArchiveSeeksClampToTheEntry)
 TEST_F(LstreamTest, CompressedAndEncipheredEntriesDecode)
 {
     SetKeySettings();
-    IceKey key(0);
-    const auto keyBytes = KeyOfSettings();
-    key.Set(keyBytes.data());
 
     std::vector<std::uint8_t> picture(3000);
     for (std::size_t i = 0; i < picture.size(); ++i)
         picture[i] = static_cast<std::uint8_t>((i * i) >> 3);
     const auto odd = Bytes("thirteen byte");
 
-    Write("Data.dat", ArchiveBuilder()
-                          .SetEncipher([&key](const std::uint8_t* in, std::uint8_t* out) { key.Encrypt(in, out); })
+    Write("Data.dat", EncipheringBuilder()
                           .Add("zip.bin", picture, true, false)
                           .Add("ice.bin", odd, false, true)
                           .Add("both.bin", picture, true, true)
@@ -282,11 +279,7 @@ TEST_F(LstreamTest, CompressedAndEncipheredEntriesDecode)
 // Without the key settings an enciphered entry cannot be opened; the stream says so and other entries still open.
 TEST_F(LstreamTest, EncipheredEntryWithoutKeyIsNotOpen)
 {
-    IceKey key(0);
-    const auto keyBytes = KeyOfSettings();
-    key.Set(keyBytes.data());
-    Write("Data.dat", ArchiveBuilder()
-                          .SetEncipher([&key](const std::uint8_t* in, std::uint8_t* out) { key.Encrypt(in, out); })
+    Write("Data.dat", EncipheringBuilder()
                           .Add("ice.bin", Bytes("secret bytes here"), false, true)
                           .Add("plain.bin", Bytes("plain"))
                           .Build());
@@ -407,9 +400,6 @@ TEST_F(LstreamTest, FileWithoutZeroByteOrSignatureIsNoArchive)
 TEST_F(LstreamTest, ListingFollowsTheChainWithoutTheHeaderEntry)
 {
     SetKeySettings();
-    IceKey key(0);
-    const auto keyBytes = KeyOfSettings();
-    key.Set(keyBytes.data());
     ArchiveBuilder::Entry timed;
     timed.name = "timed.bin";
     timed.content = Bytes("t");
@@ -417,8 +407,7 @@ TEST_F(LstreamTest, ListingFollowsTheChainWithoutTheHeaderEntry)
     const std::uint64_t fileTime = (1000000000ull + 11644473600ull) * 10000000ull;
     timed.timeLow = static_cast<std::uint32_t>(fileTime);
     timed.timeHigh = static_cast<std::uint32_t>(fileTime >> 32);
-    Write("Data.dat", ArchiveBuilder()
-                          .SetEncipher([&key](const std::uint8_t* in, std::uint8_t* out) { key.Encrypt(in, out); })
+    Write("Data.dat", EncipheringBuilder()
                           .Add("plain.bin", Bytes("p"))
                           .Add("THE LSTREAM HEADER", Bytes("h"))
                           .Add("zip.bin", Bytes("zzzzzzzzzz"), true)

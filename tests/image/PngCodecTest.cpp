@@ -1,19 +1,19 @@
 #include "image/codecs/PngCodec.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "image/Image.h"
 #include "image/archive/ArchiveState.h"
+#include "ImagePixels.h"
+#include "support/CorpusFiles.h"
 #include "support/PngWriter.h"
+#include "support/ScopedWorkingFolder.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -295,29 +295,14 @@ TEST(PngCodecTest, RefusedInputs)
     }
 }
 
+// Each test runs in a fresh working folder, since image paths are relative like the tool chain's.
 class PngCodecLoadTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        previous_ = std::filesystem::current_path();
-        char pattern[] = "/tmp/png_codec_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-        std::filesystem::current_path(folder_);
-        ResetArchiveState();
-    }
-    void TearDown() override
-    {
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(folder_);
-    }
-    static void Write(const char* name, const std::vector<std::uint8_t>& bytes)
-    {
-        std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
-    }
-    std::filesystem::path previous_;
-    std::filesystem::path folder_;
+    void SetUp() override { ResetArchiveState(); }
+    void Write(const char* name, const std::vector<std::uint8_t>& bytes) const { folder_.WriteFile(name, bytes); }
+
+    TempFolder folder_;
+    ScopedWorkingFolder inFolder_{folder_.Path()};
 };
 
 TEST_F(PngCodecLoadTest, ImageLoadFillsTheImage)
@@ -338,7 +323,7 @@ TEST_F(PngCodecLoadTest, ImageLoadFillsTheImage)
     EXPECT_EQ(image.RowBytes(), 8);
     EXPECT_FALSE(image.HasPalette());
     const std::vector<std::uint8_t> expected = {3, 2, 1, 255, 6, 5, 4, 255, 9, 8, 7, 255, 12, 11, 10, 255};
-    EXPECT_EQ(std::vector<std::uint8_t>(image.Pixels(), image.Pixels() + image.PixelBytes()), expected);
+    EXPECT_EQ(PixelsOf(image), expected);
 }
 
 // The warning count reaches the caller's record, on success and on failure alike.
@@ -385,24 +370,18 @@ TEST_F(PngCodecLoadTest, WrongRecordSizeIsRefusedBeforeTheFileIsRead)
 // Every file of the outside PNG suite ends in success or a clean failure under the sanitizers.
 TEST(PngCodecCorpusTest, OutsideFilesDecodeOrFailCleanly)
 {
-    const std::filesystem::path folder = std::filesystem::path(QR_CORPORA_DIR) / "png";
-    if (!std::filesystem::exists(folder))
-        GTEST_SKIP() << "no corpus at " << folder;
-    int files = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-        if (!entry.is_regular_file())
-            continue;
-        SCOPED_TRACE(entry.path().filename().string());
-        std::ifstream in(entry.path(), std::ios::binary);
-        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<std::filesystem::path> files = CorpusFiles(std::filesystem::path(QR_CORPORA_DIR) / "png");
+    if (files.empty())
+        GTEST_SKIP() << "no png corpus";
+    for (const std::filesystem::path& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        const std::vector<std::uint8_t> bytes = ReadFileBytes(file);
         PngOptions options;
         if (PngDecodeMemory("corpus.png", &options, bytes.data(), bytes.size()) == 1) {
             EXPECT_EQ(PngGetPixels().size(),
                       static_cast<std::size_t>(PngGetWidth()) * PngGetHeight() * PngGetBytesPerPixel());
         }
-        ++files;
     }
-    EXPECT_GT(files, 0);
 }
 
 } // namespace

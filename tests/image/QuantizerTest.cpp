@@ -6,17 +6,13 @@
 #include <cstdlib>
 #include <vector>
 
+#include "ImagePixels.h"
 #include "image/Image.h"
 #include "platform/DisplayState.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-Bytes PixelsOf(const Image& image)
-{
-    return Bytes(image.Pixels(), image.Pixels() + image.PixelBytes());
-}
 
 // A 24-bit picture of 16 distinct colours in an irregular pattern.
 std::unique_ptr<Image> SixteenColours(int width, int height)

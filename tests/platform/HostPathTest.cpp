@@ -1,5 +1,6 @@
 #include "platform/HostPath.h"
 
+#include "support/ScopedWorkingFolder.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -88,11 +89,9 @@ TEST_F(HostPathTest, ChoosesThePathToWrite)
 
 TEST_F(HostPathTest, RelativeTextsStartAtTheWorkingFolder)
 {
-    const fs::path previous = fs::current_path();
-    fs::current_path(folder.Path());
+    const ScopedWorkingFolder inFolder(folder.Path());
     const std::optional<fs::path> resolved = ResolveHostPath("DATA\\cars\\Cobra\\cobra.SPEC");
     const fs::path forWriting = HostPathForWriting("data/Cars\\New.car");
-    fs::current_path(previous);
 
     ASSERT_TRUE(resolved.has_value());
     EXPECT_EQ(*resolved, fs::path("Data/Cars/Cobra/Cobra.spec"));

@@ -37,6 +37,23 @@ protected:
             Put(seed.id, seed.region);
     }
 
+    struct ExclusionTrio {
+        CSpecPart& part;
+        CSpecPart& other;
+        CSpecPart& third;
+    };
+
+    // Parts 1, 2 and 3 of a new document, holding the given mutual exclusion masks.
+    ExclusionTrio NewExclusionTrio(uint32_t partMask, uint32_t otherMask, uint32_t thirdMask)
+    {
+        doc.OnNewDocument();
+        const ExclusionTrio trio{Put(1), Put(2), Put(3)};
+        trio.part.MutualExcMask = partMask;
+        trio.other.MutualExcMask = otherMask;
+        trio.third.MutualExcMask = thirdMask;
+        return trio;
+    }
+
     // Ids in array order; 0 stands for a null slot.
     std::vector<int32_t> Order() const
     {
@@ -258,13 +275,7 @@ TEST_F(CSpindrelDocTest, MutualExclusionJoins)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        doc.OnNewDocument();
-        CSpecPart& part = Put(1);
-        CSpecPart& other = Put(2);
-        CSpecPart& third = Put(3);
-        part.MutualExcMask = c.partMask;
-        other.MutualExcMask = c.otherMask;
-        third.MutualExcMask = c.thirdMask;
+        auto [part, other, third] = NewExclusionTrio(c.partMask, c.otherMask, c.thirdMask);
         EXPECT_EQ(doc.AddMutualExclusion(part, 2), c.result);
         EXPECT_EQ(part.MutualExcMask, c.partAfter);
         EXPECT_EQ(other.MutualExcMask, c.otherAfter);
@@ -328,13 +339,7 @@ TEST_F(CSpindrelDocTest, MutualExclusionRemoval)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        doc.OnNewDocument();
-        CSpecPart& part = Put(1);
-        CSpecPart& other = Put(2);
-        CSpecPart& third = Put(3);
-        part.MutualExcMask = c.partMask;
-        other.MutualExcMask = c.otherMask;
-        third.MutualExcMask = c.thirdMask;
+        auto [part, other, third] = NewExclusionTrio(c.partMask, c.otherMask, c.thirdMask);
         EXPECT_TRUE(doc.RemoveMutualExclusion(part, 2));
         EXPECT_EQ(part.MutualExcMask, c.partAfter);
         EXPECT_EQ(other.MutualExcMask, 0u);

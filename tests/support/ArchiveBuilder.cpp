@@ -1,8 +1,5 @@
 #include "support/ArchiveBuilder.h"
 
-#include <filesystem>
-#include <fstream>
-
 #include <zlib.h>
 
 #include "foundation/ByteWriter.h"
@@ -144,15 +141,4 @@ std::vector<std::uint8_t> ArchiveBuilder::Build() const
     for (const auto& bytes : stored)
         out.PutBytes(bytes);
     return out.Take();
-}
-
-bool ArchiveBuilder::WriteFile(const std::string& hostPath, const std::vector<std::uint8_t>& bytes)
-{
-    const std::filesystem::path path(hostPath);
-    std::error_code ignored;
-    if (path.has_parent_path())
-        std::filesystem::create_directories(path.parent_path(), ignored);
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(file);
 }

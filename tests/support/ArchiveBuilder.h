@@ -50,8 +50,6 @@ public:
 
     static std::string_view DefaultSeed();
     static std::array<std::uint8_t, 1024> Table(std::string_view seedText);
-    // Writes bytes to a host file, creating its folder; false on failure.
-    static bool WriteFile(const std::string& hostPath, const std::vector<std::uint8_t>& bytes);
 
 private:
     std::array<std::uint8_t, 1024> table_;

@@ -31,6 +31,11 @@ std::filesystem::path TempFolder::WriteFile(std::string_view relative, std::stri
     return file;
 }
 
+std::filesystem::path TempFolder::WriteFile(std::string_view relative, std::span<const std::uint8_t> contents) const
+{
+    return WriteFile(relative, std::string_view(reinterpret_cast<const char*>(contents.data()), contents.size()));
+}
+
 std::filesystem::path TempFolder::MakeFolder(std::string_view relative) const
 {
     const std::filesystem::path folder = path_ / relative;
@@ -46,4 +51,10 @@ std::string TempFolder::ReadFile(std::string_view relative) const
         return {};
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::uint8_t> TempFolder::ReadBytes(std::string_view relative) const
+{
+    const std::string contents = ReadFile(relative);
+    return {contents.begin(), contents.end()};
 }

@@ -1,6 +1,7 @@
 #include "torvane/Torvane.h"
 
 #include "foundation/Debug.h"
+#include "support/ScopedWorkingFolder.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -28,9 +29,6 @@ constexpr BuildEntry kBuilds[] = {
 // Runs in a fresh folder as working folder, and checks that every run hands the standard streams back.
 class TorvaneTest : public ::testing::Test {
 protected:
-    TorvaneTest() : previous_(std::filesystem::current_path()) { std::filesystem::current_path(folder.Path()); }
-    ~TorvaneTest() override { std::filesystem::current_path(previous_); }
-
     int Run(const char* argument)
     {
         std::streambuf* const output = std::cout.rdbuf();
@@ -44,7 +42,7 @@ protected:
     TempFolder folder;
 
 private:
-    std::filesystem::path previous_;
+    ScopedWorkingFolder inFolder_{folder.Path()};
 };
 
 TEST_F(TorvaneTest, CompleteRunEndsWithTheClosingTextAndCodeZero)
