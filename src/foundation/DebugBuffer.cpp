@@ -1,6 +1,7 @@
 #include "foundation/DebugBuffer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,15 @@
 namespace {
 
 DebugOutputFn output = nullptr;
+
+// A number formatted on the stack, so building a message never allocates. Large floats print every integer
+// digit with "%f"; 3.4e38 needs 46 characters.
+template <typename Number>
+std::array<char, 64> Formatted(const char* format, Number value) {
+    std::array<char, 64> number;
+    std::snprintf(number.data(), number.size(), format, value);
+    return number;
+}
 
 }  // namespace
 
@@ -66,35 +76,16 @@ DebugBuffer& DebugBuffer::operator<<(char c) {
     return *this << text;
 }
 
-DebugBuffer& DebugBuffer::operator<<(int value) {
-    char number[32];
-    std::snprintf(number, sizeof number, "%i", value);
-    return *this << number;
-}
+DebugBuffer& DebugBuffer::operator<<(int value) { return *this << Formatted("%i", value).data(); }
 
-DebugBuffer& DebugBuffer::operator<<(unsigned int value) {
-    char number[32];
-    std::snprintf(number, sizeof number, "%u", value);
-    return *this << number;
-}
+DebugBuffer& DebugBuffer::operator<<(unsigned int value) { return *this << Formatted("%u", value).data(); }
 
-DebugBuffer& DebugBuffer::operator<<(long value) {
-    char number[32];
-    std::snprintf(number, sizeof number, "%li", value);
-    return *this << number;
-}
+DebugBuffer& DebugBuffer::operator<<(long value) { return *this << Formatted("%li", value).data(); }
 
-DebugBuffer& DebugBuffer::operator<<(unsigned long value) {
-    char number[32];
-    std::snprintf(number, sizeof number, "%lu", value);
-    return *this << number;
-}
+DebugBuffer& DebugBuffer::operator<<(unsigned long value) { return *this << Formatted("%lu", value).data(); }
 
 DebugBuffer& DebugBuffer::operator<<(float value) {
-    // Large floats print every integer digit with "%f"; 3.4e38 needs 46 characters.
-    char number[64];
-    std::snprintf(number, sizeof number, "%f", static_cast<double>(value));
-    return *this << number;
+    return *this << Formatted("%f", static_cast<double>(value)).data();
 }
 
 void DebugBuffer::operator<<(Terminator) {

@@ -1,5 +1,7 @@
 #include "foundation/QenStr.h"
 
+#include "foundation/AsciiCase.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -51,24 +53,19 @@ namespace {
 constexpr int kFormatLimit = 204799;
 constexpr int kMaxDelimiterChars = 49;
 
-char FoldCase(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return static_cast<char>(u >= 'a' && u <= 'z' ? u - 'a' + 'A' : u);
-}
-
 // The C locale's white space: blank, tab, line feed, vertical tab, form feed, carriage return.
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 bool EqualNoCase(const char* a, const char* b) {
     for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-        if (FoldCase(*a) != FoldCase(*b)) return false;
+        if (FoldToAsciiUpper(*a) != FoldToAsciiUpper(*b)) return false;
     }
     return *a == *b;
 }
 
 bool MatchesAt(const char* at, const char* sub, int length, bool caseSensitive) {
     for (int i = 0; i < length; ++i) {
-        if (caseSensitive ? at[i] != sub[i] : FoldCase(at[i]) != FoldCase(sub[i])) return false;
+        if (caseSensitive ? at[i] != sub[i] : FoldToAsciiUpper(at[i]) != FoldToAsciiUpper(sub[i])) return false;
     }
     return true;
 }
@@ -245,7 +242,7 @@ bool QenStr::operator==(const QenStr& other) const {
 
 bool QenStr::operator==(const char* text) const { return EqualNoCase(c_str(), text == nullptr ? "" : text); }
 
-bool QenStr::EqualsCharNoCase(char c) const { return Length() == 1 && FoldCase(c_str()[0]) == FoldCase(c); }
+bool QenStr::EqualsCharNoCase(char c) const { return Length() == 1 && FoldToAsciiUpper(c_str()[0]) == FoldToAsciiUpper(c); }
 
 void QenStr::CopyTo(char* buffer, int size) const { StrNCopy(buffer, c_str(), size); }
 

@@ -1,6 +1,6 @@
 #include "platform/FileSearch.h"
 
-#include "platform/AsciiCase.h"
+#include "foundation/AsciiCase.h"
 #include "platform/HostPath.h"
 
 #include <algorithm>

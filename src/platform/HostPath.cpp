@@ -1,6 +1,6 @@
 #include "platform/HostPath.h"
 
-#include "platform/AsciiCase.h"
+#include "foundation/AsciiCase.h"
 
 #include <string>
 #include <system_error>

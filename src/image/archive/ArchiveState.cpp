@@ -12,7 +12,7 @@
 #include "image/archive/ArchiveKey.h"
 #include "image/archive/IceKey.h"
 #include "image/archive/ScrambleTable.h"
-#include "platform/AsciiCase.h"
+#include "foundation/AsciiCase.h"
 #include "platform/HostPath.h"
 
 namespace {

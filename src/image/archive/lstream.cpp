@@ -8,7 +8,7 @@
 
 #include "image/archive/ArchiveKey.h"
 #include "image/archive/ArchiveState.h"
-#include "platform/AsciiCase.h"
+#include "foundation/AsciiCase.h"
 #include "platform/HostPath.h"
 
 namespace {

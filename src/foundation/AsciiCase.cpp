@@ -1,4 +1,4 @@
-#include "platform/AsciiCase.h"
+#include "foundation/AsciiCase.h"
 
 #include <algorithm>
 
