@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -178,6 +180,100 @@ TEST_F(PtrArrayTest, IndexOfAndFind) {
     EXPECT_EQ(index, 42);
     EXPECT_TRUE(array.Find(&b, index));
     EXPECT_EQ(index, 1);
+}
+
+// Adds go to the lowest null slot however that slot was emptied, also after the array has been filled far past
+// it (the array keeps a hint of where the first null slot may be).
+TEST_F(PtrArrayTest, AddFindsTheLowestNullSlotHoweverItWasEmptied) {
+    std::vector<Item> items(40, Item('a'));
+    Item extra('X'), late('Z');
+    const struct {
+        const char* name;
+        std::function<void(PtrArray<Item>&)> empty;
+        unsigned expected;
+    } cases[] = {
+        {"a null stored through operator[]", [](PtrArray<Item>& a) { a[5] = nullptr; }, 5},
+        {"slots shifted down through operator[] as when a list entry moves",
+         [](PtrArray<Item>& a) {
+             for (unsigned slot = 7; slot + 1 < a.Count(); ++slot) a[slot] = a[slot + 1];
+             a[a.Count() - 1] = nullptr;
+         },
+         39},
+        {"RemoveAt", [](PtrArray<Item>& a) { a.RemoveAt(12); }, 12},
+        {"SetAt past the end", [&](PtrArray<Item>& a) { a.SetAt(&late, 45); }, 40},
+        {"SetSize down and up", [](PtrArray<Item>& a) { a.SetSize(30), a.SetSize(35); }, 30},
+        {"Compact after emptying through operator[]",
+         [](PtrArray<Item>& a) {
+             a[2] = nullptr;
+             a.Compact();
+             a.SetSize(a.Count() + 2);
+         },
+         39},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PtrArray<Item> array(0, NoDelete);
+        for (auto& item : items) array.Add(&item);
+        c.empty(array);
+        EXPECT_EQ(array.Add(&extra), c.expected);
+    }
+}
+
+TEST_F(PtrArrayTest, SetAtWithNullReturnsTheOccupantToTheFirstFreeSlot) {
+    PtrArray<Item> array(0, NoDelete);
+    Item a('A'), b('B'), c('C');
+    array.Add(&a);
+    array.Add(&b);
+    array.Add(&c);
+    EXPECT_TRUE(array.SetAt(nullptr, 1));
+    EXPECT_EQ(Slots(array), "ABC");
+    array.RemoveAt(0);
+    EXPECT_TRUE(array.SetAt(nullptr, 2));
+    EXPECT_EQ(Slots(array), "CB-");
+    EXPECT_EQ(array.Add(&a), 2u);
+}
+
+// Indexes read from files reach SetAt: -1, values that wrap the capacity rounding and sizes past the cap are
+// refused and change nothing, on an owning array too.
+TEST_F(PtrArrayTest, SizesPastTheCapAreRefused) {
+    const unsigned cap = PtrArray<Item>::kMaxSlots;
+    const unsigned indexes[] = {0xFFFFFFFFu, 0xFFFFFFF0u, 0xFFFFFFFEu, 0x80000000u, cap, cap + 1};
+    OwnedPtrArray<Item> array(0, RecordDelete);
+    array.Add(new Item('A'));
+    array.Add(new Item('B'));
+    Item z('Z');
+    for (const unsigned index : indexes) {
+        SCOPED_TRACE(index);
+        EXPECT_FALSE(array.SetAt(&z, index));
+        if (index > cap) {
+            EXPECT_FALSE(array.SetSize(index));
+        }
+        EXPECT_EQ(Slots(array), "AB");
+        EXPECT_EQ(array.Capacity(), 16u);
+        EXPECT_TRUE(deleted.empty());
+    }
+}
+
+TEST_F(PtrArrayTest, AFullArrayAtTheCapRefusesToGrow) {
+    const unsigned cap = PtrArray<Item>::kMaxSlots;
+    const unsigned none = PtrArray<Item>::kNoSlot;
+    PtrArray<Item> array(0, NoDelete);
+    Item a('A'), b('B'), c('C');
+    ASSERT_TRUE(array.SetSize(cap));
+    EXPECT_EQ(array.Capacity(), cap);
+    for (unsigned i = 0; i < cap; ++i) array[i] = &a;
+    EXPECT_EQ(array.FindFreeSlot(), none);
+    EXPECT_EQ(array.Add(&b), none);
+    EXPECT_EQ(array.Append(&b), none);
+    EXPECT_FALSE(array.SetAt(&b, 3));
+    EXPECT_EQ(array.Count(), cap);
+    EXPECT_EQ(array.IndexOf(&b), -1);
+
+    array.RemoveAt(7);
+    EXPECT_TRUE(array.SetAt(&c, 3));
+    EXPECT_EQ(array[3], &c);
+    EXPECT_EQ(array[7], &a);
+    EXPECT_EQ(array.Count(), cap);
 }
 
 }  // namespace
