@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -361,6 +362,47 @@ bool QenStr::ToInt(int* out) const {
     return true;
 }
 
+namespace {
+
+// What atof gives for a number that from_chars found out of a double's range: infinity with the number's sign
+// when it is too large, 0 when it is too small. The number is [begin, end): sign, digits with an optional
+// point, optional exponent.
+double OutOfRangeValue(const char* begin, const char* end) {
+    const char* p = begin;
+    const bool negative = p < end && *p == '-';
+    if (negative) ++p;
+    // Decimal exponent of the first non-zero digit, before the written exponent is added.
+    long long leading = 0;
+    bool seenPoint = false;
+    bool found = false;
+    for (; p < end && ((*p >= '0' && *p <= '9') || *p == '.'); ++p) {
+        if (*p == '.') {
+            seenPoint = true;
+        } else if (!found) {
+            if (*p != '0') {
+                found = true;
+                leading = seenPoint ? leading - 1 : 0;
+            } else if (seenPoint) {
+                --leading;
+            }
+        } else if (!seenPoint) {
+            ++leading;
+        }
+    }
+    long long exponent = 0;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        const bool negativeExponent = p < end && *p == '-';
+        if (p < end && (*p == '-' || *p == '+')) ++p;
+        for (; p < end && *p >= '0' && *p <= '9'; ++p) exponent = std::min(exponent * 10 + (*p - '0'), 1LL << 40);
+        if (negativeExponent) exponent = -exponent;
+    }
+    if (!found || leading + exponent < 0) return negative ? -0.0 : 0.0;
+    return negative ? -HUGE_VAL : HUGE_VAL;
+}
+
+}  // namespace
+
 bool QenStr::ToFloat(float* out) const {
     QenStr trimmed(*this);
     trimmed.Trim();
@@ -369,7 +411,9 @@ bool QenStr::ToFloat(float* out) const {
     // Parsed as the runtime's atof does in the C locale, whatever locale the program runs in (a desktop
     // program's locale may use a decimal comma): the leading number as a double, 0 when there is none.
     double value = 0.0;
-    std::from_chars(trimmed.c_str(), trimmed.c_str() + trimmed.Length(), value);
+    const char* begin = trimmed.c_str();
+    const auto [end, error] = std::from_chars(begin, begin + trimmed.Length(), value);
+    if (error == std::errc::result_out_of_range) value = OutOfRangeValue(begin, end);
     *out = static_cast<float>(value);
     return true;
 }

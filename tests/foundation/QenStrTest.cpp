@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <clocale>
+#include <cmath>
 #include <cstring>
 #include <functional>
+#include <locale>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -388,6 +389,13 @@ TEST(QenStrTest, ToFloat) {
         {"x", false, 9.0f},
         {"+1", false, 9.0f},
         {"", false, 9.0f},
+        // Out of a double's range, as atof gives it: infinity for too large, 0 for too small.
+        {"1e400", true, HUGE_VALF},
+        {"-1e400", true, -HUGE_VALF},
+        {"1e-400", true, 0.0f},
+        {"-0.00001e-399", true, 0.0f},
+        {"1e99999999999999999999", true, HUGE_VALF},
+        {"1e39", true, HUGE_VALF},  // a double, too large for a float
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -397,16 +405,25 @@ TEST(QenStrTest, ToFloat) {
     }
 }
 
+// A decimal comma as the program's locale (a desktop program's locale may use one) does not change what is read.
+// The C library's locales are not all installed everywhere, so the C++ one is built here.
+struct DecimalComma : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+    char do_thousands_sep() const override { return '.'; }
+    std::string do_grouping() const override { return "\3"; }
+};
+
 TEST(QenStrTest, ToFloatReadsAPointWhateverTheLocale) {
-    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
-    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr && std::setlocale(LC_NUMERIC, "de_DE") == nullptr) {
-        GTEST_SKIP() << "no locale with a decimal comma installed";
-    }
-    float value = 0.0f;
-    const bool accepted = QenStr("2.5").ToFloat(&value);
-    std::setlocale(LC_NUMERIC, previous.c_str());
-    EXPECT_TRUE(accepted);
-    EXPECT_EQ(value, 2.5f);
+    const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new DecimalComma));
+    float point = 0.0f;
+    float comma = 0.0f;
+    const bool pointAccepted = QenStr("2.5").ToFloat(&point);
+    const bool commaAccepted = QenStr("1,5").ToFloat(&comma);
+    std::locale::global(previous);
+    EXPECT_TRUE(pointAccepted);
+    EXPECT_EQ(point, 2.5f);
+    EXPECT_TRUE(commaAccepted);
+    EXPECT_EQ(comma, 1.0f);
 }
 
 // Reads the way the text readers do: until the stream reports end of file, with a guard against spinning.
