@@ -33,8 +33,9 @@ enum class TagFileError {
 // for good, reads deliver zeros, and Error() says what went wrong. Valid files read exactly as written.
 class TagFileReader {
 public:
-    // Entries of the level table: entry 0 is the file itself, so 63 chunk levels can be open.
-    static constexpr int kLevels = 64;
+    // Entries of the level table: entry 0 is the file itself, so 64 chunks can nest, the root and the innermost
+    // leaf included: every file the writer closes reads back.
+    static constexpr int kLevels = 65;
 
     // A walk state taken at a chunk boundary (between chunks, not between a header and its payload).
     struct Position {

@@ -1,5 +1,7 @@
 #include "tagfile/TagFileWriter.h"
 
+#include "tagfile/TagFileReader.h"
+
 #include "platform/HostPath.h"
 #include "tagfile/Tags.h"
 
@@ -18,6 +20,8 @@ namespace {
 constexpr size_t kReadBlock = 64 * 1024;
 constexpr uint32_t kInitialCapacity = 1'024'000;
 constexpr uint64_t kLargestFile = 0xFFFFFFFFu;
+// The reader holds as many levels as the writer opens, so a file that closes reads back.
+static_assert(TagFileReader::kLevels == TagFileWriter::kMaxLevels + 1);
 
 int Typed(int tag, uint32_t type)
 {

@@ -1,5 +1,7 @@
 #include "tagfile/TagFileWriter.h"
 
+#include "tagfile/TagFileReader.h"
+
 #include "support/TagFileBytes.h"
 #include "support/TempFolder.h"
 
@@ -290,6 +292,34 @@ TEST_F(TagFileWriterTest, UnbalancedOrTooDeepChunksWriteNothing)
             EXPECT_EQ(folder.ReadFile("car.car"), "old file");
         }
     }
+}
+
+// The deepest file the writer closes: the root, VERSION and 62 containers, and an int at the 64th level.
+TEST_F(TagFileWriterTest, TheDeepestFileTheWriterClosesReadsBack)
+{
+    TagFileWriter writer;
+    ASSERT_TRUE(writer.Open(PathOf("deep.car"), 1));
+    for (int i = 0; i < 62; ++i) writer.BeginChunk(100);
+    writer.WriteInt(200, 7);
+    for (int i = 0; i < 62; ++i) writer.EndChunk();
+    ASSERT_TRUE(writer.Close());
+
+    TagFileReader reader;
+    ASSERT_EQ(reader.Open(PathOf("deep.car"), 1), 1);
+    int containers = 0;
+    int value = 0;
+    // A container's children follow its header; the loop ends with the levels that end after the int.
+    while (reader.NextChunk()) {
+        if (reader.Tag() == 100)
+            ++containers;
+        else if (reader.Tag() == 200)
+            reader.ReadInt(&value);
+        else
+            reader.Skip();
+    }
+    EXPECT_FALSE(reader.Failed());
+    EXPECT_EQ(containers, 62);
+    EXPECT_EQ(value, 7);
 }
 
 }  // namespace
