@@ -625,7 +625,8 @@ int ToFixed(float value)
     return static_cast<int>(limited * 32768.0f);
 }
 
-int HueValue(int m1, int m2, int h)
+// In 64 bits: h may lie many turns away from 0..32768, and (m2 - m1) x h then passes the range of int.
+int64_t HueValue(int64_t m1, int64_t m2, int64_t h)
 {
     if (h < 0) {
         h += 32768;
@@ -682,7 +683,8 @@ void AdjustPixelHsl(uint8_t* p, int hueOffset, int saturationOffset, int lightne
         m2 = l > 16384 ? s - ((s * l + 16384) >> 15) + l : ((s + 32768) * l + 16384) >> 15;
     }
     const int m1 = 2 * l2 - m2;
-    const int values[3] = {HueValue(m1, m2, h + 10922), HueValue(m1, m2, h), HueValue(m1, m2, h - 10922)};
+    const int64_t values[3] = {HueValue(m1, m2, h + 10922), HueValue(m1, m2, h), HueValue(m1, m2, h - 10922)};
+    // The low 8 bits of the rounded value, also when it lies outside 0..32768.
     for (int k = 0; k < 3; ++k) p[k] = static_cast<uint8_t>((values[k] * 255 + 16384) >> 15);
 }
 

@@ -530,6 +530,10 @@ TEST(Image, AdjustHslShiftsHueSaturationAndLightness)
         {"lightest", 0.0f, 0.0f, 1.0f, {255, 255, 255}},
         // S' = 0: m2 = (32768 x 16384 + 16384) >> 15 = 16384 = m1 -> (16384 x 255 + 16384) >> 15 = 128.
         {"no saturation", 0.0f, -1.0f, 0.0f, {128, 128, 128}},
+        // Offset -245760, S' = 32768 (m2 = 32768, m1 = 0): c1's h = 21845 - 245760 + 32768 = -191147, value
+        // (32768 x -191147 + 2730) / 5461 = -1146951 (past int in the product), byte (-1146951 x 255 + 16384)
+        // >> 15 = -8926, low 8 bits 34; c0 and c2 lie 65536 above and below: bytes 32 and 36.
+        {"hue seven and a half turns back", -7.5f, 3.0f, 0.0f, {32, 34, 36}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -544,7 +548,7 @@ TEST(Image, AdjustHslTakesAnyOffsets)
 {
     Image image(2, 1, 16);
     image.Pixels()[0] = 0x1F;
-    const float offsets[][3] = {{1e30f, -1e30f, 0.0f}, {std::nanf(""), 0.0f, 0.0f}, {-7.5f, 3.0f, 1e9f}};
+    const float offsets[][3] = {{1e30f, -1e30f, 0.0f}, {std::nanf(""), 0.0f, 0.0f}, {-7.5f, 3.0f, 0.0f}, {-1e30f, 1.0f, 0.0f}, {1e30f, 1.0f, 0.5f}};
     for (const auto& o : offsets) EXPECT_TRUE(image.AdjustHsl(o[0], o[1], o[2]));
 }
 
