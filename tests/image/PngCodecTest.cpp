@@ -155,9 +155,11 @@ TEST(PngCodecTest, GammaComesFromTheGamaChunkElse045)
     }
 }
 
-// The background is given in 0..1 and blended at the file's 8-bit depth: 0.5 x 255 = 127.5 and 0.25 x 255 =
-// 63.75, truncated to 127 and 63. A transparent pixel shows the background, an opaque one itself, and the filler
-// makes 4 bytes; palette entries with tRNS alpha 0 are blended the same way.
+// The background is given in 0..1 and blended at the output's 8-bit depth: 0.5 x 255 = 127.5 and 0.25 x 255 =
+// 63.75, truncated to 127 and 63 (0.2, 0.4 and 0.9 give 51, 102 and 229). A transparent pixel shows the
+// background, an opaque one itself, and the filler makes 4 bytes; palette entries with tRNS alpha 0 are blended
+// the same way. 16-bit files come out at 8 bits, with the same background: their samples here are the 8-bit
+// ones x 257, so the opaque pixel keeps its 8-bit bytes.
 TEST(PngCodecTest, BackgroundReplacesTransparency)
 {
     PngPicture rgba;
@@ -172,23 +174,39 @@ TEST(PngCodecTest, BackgroundReplacesTransparency)
     palette.palette = {{90, 90, 90}, {30, 20, 10}};
     palette.transparency = {0};
     palette.gamma = 1.0;
+    PngPicture rgba16 = rgba;
+    rgba16.bitDepth = 16;
+    rgba16.samples = {10 * 257, 20 * 257, 30 * 257, 0, 10 * 257, 20 * 257, 30 * 257, 65535};
+    PngPicture greyAlpha16 = rgba16;
+    greyAlpha16.colourType = 4;
+    greyAlpha16.samples = {40 * 257, 0, 40 * 257, 65535};
+    PngPicture rgb16 = rgba16;
+    rgb16.colourType = 2;
+    rgb16.samples = {1000, 2000, 3000, 10 * 257, 20 * 257, 30 * 257};
+    rgb16.transparency = {1000, 2000, 3000};
     struct Case {
         const char* name;
         PngPicture picture;
         float red;
         float green;
+        float blue;
         std::vector<std::uint8_t> expected;
     };
     const Case cases[] = {
-        {"rgba, full red", rgba, 1.0f, 0.0f, {0, 0, 255, 255, 30, 20, 10, 255}},
-        {"rgba, half red and a quarter green", rgba, 0.5f, 0.25f, {0, 63, 127, 255, 30, 20, 10, 255}},
-        {"palette, half red and a quarter green", palette, 0.5f, 0.25f, {0, 63, 127, 255, 10, 20, 30, 255}},
+        {"rgba, full red", rgba, 1.0f, 0.0f, 0.0f, {0, 0, 255, 255, 30, 20, 10, 255}},
+        {"rgba, half red and a quarter green", rgba, 0.5f, 0.25f, 0.0f, {0, 63, 127, 255, 30, 20, 10, 255}},
+        {"palette, half red and a quarter green", palette, 0.5f, 0.25f, 0.0f, {0, 63, 127, 255, 10, 20, 30, 255}},
+        {"16-bit rgba, half red and a quarter green", rgba16, 0.5f, 0.25f, 0.0f, {0, 63, 127, 255, 30, 20, 10, 255}},
+        {"16-bit rgba, 0.2 0.4 0.9", rgba16, 0.2f, 0.4f, 0.9f, {229, 102, 51, 255, 30, 20, 10, 255}},
+        {"16-bit grey and alpha, 0.2 0.4 0.9", greyAlpha16, 0.2f, 0.4f, 0.9f, {229, 102, 51, 255, 40, 40, 40, 255}},
+        {"16-bit rgb with tRNS, 0.2 0.4 0.9", rgb16, 0.2f, 0.4f, 0.9f, {229, 102, 51, 255, 30, 20, 10, 255}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PngOptions options = NeutralGamma();
         options.backgroundRed = c.red;
         options.backgroundGreen = c.green;
+        options.backgroundBlue = c.blue;
         EXPECT_EQ(Decode(WritePng(c.picture), options), c.expected);
     }
 }

@@ -115,16 +115,15 @@ struct Background {
     png_color_16 colour{};
 };
 
-// libpng blends at the file's sample depth (8 bits for every depth below 16, after expansion) and takes the
-// colour at that depth: a 16-bit value handed to an 8-bit blend would be cut to its low byte, which turns every
-// background below 1.0 into a wrong colour. So the colour is scaled to 255 there and to 65535 for 16-bit files.
-Background BackgroundOf(const PngOptions& record, int bitDepth)
+// The colour is taken at the output's depth, 8 bits for every file: below 16 bits libpng blends at 8 bits after
+// expansion, and with 16-bit samples stripped to 8 it widens the colour (x 257) itself before it blends. A colour
+// scaled to 65535 there would wrap, so it is scaled to 255 at every depth.
+Background BackgroundOf(const PngOptions& record)
 {
     Background background;
     if (record.backgroundRed == 0.0f && record.backgroundGreen == 0.0f && record.backgroundBlue == 0.0f)
         return background;
-    const float full = bitDepth == 16 ? 65535.0f : 255.0f;
-    auto scale = [full](float value) { return static_cast<png_uint_16>(std::clamp(value, 0.0f, 1.0f) * full); };
+    auto scale = [](float value) { return static_cast<png_uint_16>(std::clamp(value, 0.0f, 1.0f) * 255.0f); };
     background.used = true;
     background.colour.red = scale(record.backgroundRed);
     background.colour.green = scale(record.backgroundGreen);
@@ -168,7 +167,7 @@ bool DecodeWithLibpng(png_structp png, png_infop info, const PngOptions& record,
             png_set_expand(png);
         if (colourType == PNG_COLOR_TYPE_GRAY_ALPHA)
             png_set_gray_to_rgb(png);
-        const Background background = BackgroundOf(record, bitDepth);
+        const Background background = BackgroundOf(record);
         if (background.used)
             png_set_background(png, &background.colour, PNG_BACKGROUND_GAMMA_SCREEN, 0, 1.0);
     }
