@@ -55,4 +55,57 @@ TEST(CompressionTest, CompressRoundTripsAndFailsWhenItDoesNotFit)
     EXPECT_EQ(CompressBuffer(noise.data(), small.data(), 64, 6), 0u);
 }
 
+std::vector<std::uint8_t> Packed(const std::vector<std::uint8_t>& plain)
+{
+    uLongf size = compressBound(static_cast<uLong>(plain.size()));
+    std::vector<std::uint8_t> packed(size);
+    EXPECT_EQ(compress(packed.data(), &size, plain.data(), static_cast<uLong>(plain.size())), Z_OK);
+    packed.resize(size);
+    return packed;
+}
+
+// The decoded size is a promise to check: the stream must deliver exactly that many bytes. 5 MB of a short
+// pattern pack into a few kilobytes, so the output grows several times on the way.
+TEST(CompressionTest, InflateExactlyHoldsTheStreamToItsSize)
+{
+    std::vector<std::uint8_t> large(5 << 20);
+    for (std::size_t i = 0; i < large.size(); ++i)
+        large[i] = static_cast<std::uint8_t>(i % 251);
+    const auto small = Sample();
+    const auto packedLarge = Packed(large);
+    const auto packedSmall = Packed(small);
+    auto cut = packedSmall;
+    cut.resize(cut.size() - 5);
+    auto damaged = packedSmall;
+    damaged[2] ^= 0xFF;
+    auto trailed = packedSmall;
+    trailed.push_back(0x55);
+
+    const struct {
+        const char* name;
+        const std::vector<std::uint8_t>& packed;
+        std::uint32_t decodedSize;
+        const std::vector<std::uint8_t>* expected;
+    } cases[] = {
+        {"exact", packedSmall, 5000, &small},
+        {"exact, grown on the way", packedLarge, 5 << 20, &large},
+        {"stream ends short of the size", packedSmall, 5001, nullptr},
+        {"stream ends short of a large size", packedSmall, 0x7FFFFFFF, nullptr},
+        {"stream runs past the size", packedSmall, 4999, nullptr},
+        {"stream runs one byte past a grown size", packedLarge, (5 << 20) - 1, nullptr},
+        {"stream cut before its end", cut, 5000, nullptr},
+        {"damaged stream", damaged, 5000, nullptr},
+        {"bytes after the stream's end", trailed, 5000, &small},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto decoded =
+            InflateExactly(c.packed.data(), static_cast<std::uint32_t>(c.packed.size()), c.decodedSize);
+        ASSERT_EQ(decoded.has_value(), c.expected != nullptr);
+        if (decoded) {
+            EXPECT_TRUE(*decoded == *c.expected);
+        }
+    }
+}
+
 } // namespace

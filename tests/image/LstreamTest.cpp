@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "image/archive/ArchiveState.h"
@@ -322,6 +323,10 @@ TEST_F(LstreamTest, DamagedEntriesAreNotOpen)
     cases.back().entry.decodedSize = 99;
     cases.push_back({"compressed decoded size off by one", entry(true)});
     cases.back().entry.decodedSize = 101;
+    cases.push_back({"compressed decoded size one short of the stream", entry(true)});
+    cases.back().entry.decodedSize = 99;
+    cases.push_back({"compressed entry of no bytes", entry(true)});
+    cases.back().entry.decodedSize = 0;
     cases.push_back({"compressed decoded size beyond what zlib can give", entry(true)});
     cases.back().entry.decodedSize = 0xFFFFFFF0u;
     cases.push_back({"compressed flag on plain bytes", entry(false)});
@@ -336,6 +341,37 @@ TEST_F(LstreamTest, DamagedEntriesAreNotOpen)
         lstream good("Data\\good.bin");
         EXPECT_TRUE(good.is_open());
     }
+}
+
+// Peak resident memory of this process so far.
+long PeakKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// A 2 MB compressed entry may claim up to 1032 times its stored size, 2^31 - 1 bytes here. Memory follows what
+// the stream delivers, so the claim costs no more than a few times the real data before the entry is refused.
+TEST_F(LstreamTest, ClaimedSizeOfACompressedEntryIsNotAllocatedAhead)
+{
+    ArchiveBuilder::Entry big;
+    big.name = "big.bin";
+    big.compress = true;
+    // Bytes that do not compress (an LCG's high bytes): the stored stream is as long as they are.
+    big.content.resize(2 << 20);
+    std::uint32_t x = 1;
+    for (auto& byte : big.content) {
+        x = x * 1664525u + 1013904223u;
+        byte = static_cast<std::uint8_t>(x >> 24);
+    }
+    big.decodedSize = 0x7FFFFFFFu;
+    Write("Data.dat", ArchiveBuilder().Add(big).Build());
+
+    const long before = PeakKilobytes();
+    lstream stream("Data\\big.bin");
+    EXPECT_FALSE(stream.is_open());
+    EXPECT_LT(PeakKilobytes() - before, 256 * 1024);
 }
 
 TEST_F(LstreamTest, DirectoryChainThatDoesNotMoveForwardEnds)

@@ -239,12 +239,10 @@ std::optional<std::vector<std::uint8_t>> ReadArchiveEntry(const ArchiveEntry& en
     if (!entry.Compressed())
         return stored;
 
-    std::vector<std::uint8_t> decoded(entry.decodedSize);
-    const std::uint32_t produced =
-        UncompressBuffer(stored.data(), decoded.data(), entry.storedSize, entry.decodedSize);
-    if (produced == 0 || produced != entry.decodedSize)
+    // A compressed entry decodes to at least one byte; its claimed size is only a bound until zlib delivers.
+    if (entry.decodedSize == 0)
         return std::nullopt;
-    return decoded;
+    return InflateExactly(stored.data(), entry.storedSize, entry.decodedSize);
 }
 
 ScrambleTable& ArchiveScrambleTable()
