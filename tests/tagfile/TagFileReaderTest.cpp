@@ -316,6 +316,15 @@ TEST_F(TagFileReaderTest, MalformedFilesEndTheWalkWithAnError)
     for (int i = 0; i < 100; ++i)
         deep.End();
     deep.End();
+    // One chunk deeper than the writer may nest (64, the root and the innermost leaf included).
+    TagFileBytes justTooDeep;
+    justTooDeep.Begin(N(CARFILE)).Int(N(VERSION), 1);
+    for (int i = 0; i < 63; ++i)
+        justTooDeep.Begin(100);
+    justTooDeep.Int(200, 1);
+    for (int i = 0; i < 63; ++i)
+        justTooDeep.End();
+    justTooDeep.End();
 
     const MalformedCase cases[] = {
         {"child longer than its parent",
@@ -335,6 +344,7 @@ TEST_F(TagFileReaderTest, MalformedFilesEndTheWalkWithAnError)
          CarFile([](TagFileBytes& f) { f.Header(0x200000C8, 2).Bytes(Bytes{1, 2}); }),
          TagFileError::ReadPastChunk},
         {"100 nested containers", deep, TagFileError::TooDeep},
+        {"65 nested chunks", justTooDeep, TagFileError::TooDeep},
     };
     for (const MalformedCase& c : cases) {
         SCOPED_TRACE(c.name);
