@@ -199,6 +199,7 @@ void BM_ArchiveEntryOpen(benchmark::State& state)
         system += Clock::now() - start;
     }
     Report(state, system, baseline);
+    state.counters["aim"] = 1.3;
 }
 
 } // namespace
