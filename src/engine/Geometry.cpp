@@ -137,6 +137,11 @@ bool Geometry::CopyFrom(const Geometry& other)
     return true;
 }
 
+int Geometry::VertexIndex(const Vertex* vertex) const
+{
+    return static_cast<int>(IndexOf(vertices, vertexCount, vertex));
+}
+
 void Geometry::ComputeNormals()
 {
     for (int i = 0; i < vertexCount; ++i)
