@@ -72,6 +72,7 @@ Geometry::Geometry(int vertexCountValue, int polygonCountValue)
 
 Geometry::~Geometry()
 {
+    Unbind();
     FreeArrays();
 }
 
@@ -88,6 +89,7 @@ void Geometry::FreeArrays()
 bool Geometry::Allocate(int vertexCountValue, int polygonCountValue)
 {
     FreeArrays();
+    Unbind();
     deviceGeometry = nullptr;
     const int vertexTotal = std::max(vertexCountValue, 0);
     const int polygonTotal = std::max(polygonCountValue, 0);
