@@ -82,6 +82,12 @@ public:
     bool ReadBool(bool* out);
     // The current chunk's Length() bytes, NUL bytes dropped.
     bool ReadString(QenStr* out);
+    // Three floats x, y, z (two floats u, v) of the payload, as TagFileWriter::WriteVector3 (WriteVector2) puts
+    // them; the vector types live in the engine, above this library.
+    template <typename Vector3>
+    bool ReadVector3(Vector3& v);
+    template <typename Vector2>
+    bool ReadVector2(Vector2& v);
     // Moves to the end of the current chunk.
     void Skip();
 
@@ -120,3 +126,20 @@ private:
     uint64_t windowStart_ = 0;
     size_t windowFill_ = 0;
 };
+
+template <typename Vector3>
+bool TagFileReader::ReadVector3(Vector3& v)
+{
+    const bool x = ReadFloat(&v.x);
+    const bool y = ReadFloat(&v.y);
+    const bool z = ReadFloat(&v.z);
+    return x && y && z;
+}
+
+template <typename Vector2>
+bool TagFileReader::ReadVector2(Vector2& v)
+{
+    const bool u = ReadFloat(&v.u);
+    const bool second = ReadFloat(&v.v);
+    return u && second;
+}
