@@ -1,0 +1,3 @@
+#include "scene/Scene3DS.h"
+#include <gtest/gtest.h>
+TEST(Scene3DS, Builds) {}
