@@ -1,5 +1,6 @@
 #include "game/PaintOn.h"
 
+#include "engine/Camera.h"
 #include "engine/Geometry.h"
 #include "engine/Material.h"
 #include "engine/Polygon.h"
@@ -176,6 +177,34 @@ int WeldMeshVertices(Geometry* geometry, float grid)
     if (geometry == nullptr)
         return 0;
     return geometry->Weld(grid, Geometry::WeldIndex::kStoreInMapping);
+}
+
+Object3D* NextNodeDepthFirst(Object3D* node, Object3D* root)
+{
+    return node == nullptr ? nullptr : NextInWalk(node, root);
+}
+
+void DecalProjector::Setup(Camera* camera, const int* viewRect)
+{
+    camera_ = camera;
+    viewRect_ = viewRect;
+    inverse_ = Inverse(camera->local);
+    distance_ = static_cast<float>(viewRect[3]) / std::tan(camera->GetZoom());
+    const Vector3 view = camera->local[2];
+    planePoint_ = camera->position + view * distance_;
+    d_ = -view.Dot(planePoint_);
+}
+
+Vector3 DecalProjector::Project(const Vector3& point) const
+{
+    const Vector3 view = camera_->local[2];
+    const Vector3 toCamera = camera_->position - point;
+    const float t = -(view.Dot(point) + d_) / toCamera.Dot(view);
+    Vector3 q = toCamera * t + point;
+    q -= camera_->position;
+    q = q * inverse_;
+    return Vector3(-1.05f * q.x + float(viewRect_[0]) + 0.5f * float(viewRect_[2]),
+                   1.05f * q.y + float(viewRect_[1]) + 0.5f * float(viewRect_[3]), q.z);
 }
 
 void ResetPaintOnState()
