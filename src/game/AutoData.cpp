@@ -70,7 +70,11 @@ AutoData::~AutoData() = default;
 
 void AutoData::ReadHeader()
 {
-    TagFileReader reader;
+    // One reader for every header of a registry scan: its read-ahead window is allocated once, not per file.
+    static TagFileReader reader;
+    struct Closer {
+        ~Closer() { reader.Close(); }
+    } closer;
     if (reader.Open(fileName, CARFILE.Id()) != 1 || !reader.Find(CARDATA.Id()))
         return;
     bool haveId = false, haveName = false, haveSkill = false;

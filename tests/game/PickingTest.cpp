@@ -8,6 +8,7 @@
 #include "engine/World.h"
 #include "game/PickRay.h"
 #include "game/PickResult.h"
+#include "game/Part.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +143,34 @@ TEST_F(PickingTest, SpheresPlanesAndScreenDirections)
     camera.SetZoom(2.0f);
     EXPECT_EQ(ScreenToCameraDirection(rect, &camera, 320, 240), Vector3(0, 0, 480.0f));
     EXPECT_EQ(ScreenToCameraDirection(rect, &camera, 0, 0), Vector3(-320, 240, 480.0f));
+}
+
+TEST_F(PickingTest, PickPartNamesThePartUsingTheMeshUnderTheCursor)
+{
+    Mesh* door = Add("door", Vector3(0, 0, 0));
+    Mesh* trim = Add("x0trim", Vector3(0, 5, 0));
+    Part doorPart;
+    doorPart.mesh = door;
+    Part trimPart;
+    trimPart.mesh = trim;
+    PtrArray<Part> parts(0, NoDelete<Part>, 16);
+    parts.Add(&trimPart);
+    parts.Add(&doorPart);
+    world.UpdateTransforms();
+    world.Prepare(&camera);
+
+    const int rect[4] = {10, 20, 200, 100};
+    // The centre of the rectangle looks straight along the camera's axis.
+    EXPECT_EQ(PickPart(rect, &world, &camera, CursorState{110, 70}, parts), &doorPart);
+    EXPECT_EQ(ThePickResult.GetObject(), door);
+    EXPECT_EQ(PickPart(rect, &world, &camera, CursorState{10, 20}, parts), nullptr) << "nothing hit";
+
+    // A mesh whose name has '0' as second character is not pickable.
+    camera.position = Vector3(0, 5, -10);
+    world.UpdateTransforms();
+    world.Prepare(&camera);
+    EXPECT_EQ(PickPart(rect, &world, &camera, CursorState{110, 70}, parts), nullptr);
+    EXPECT_EQ(ThePickResult.GetObject(), trim);
 }
 
 TEST_F(PickingTest, AffineInverseUndoesTheTranslation)
