@@ -11,6 +11,7 @@
 #include "game/PaintOnMarker.h"
 #include "game/Part.h"
 #include "game/PartData.h"
+#include "game/Resourcer.h"
 #include "ModelFixture.h"
 
 #include <memory>
@@ -190,6 +191,30 @@ TEST_F(AutoDataTest, ADestroyedCarPutsTheMarkerBack)
         EXPECT_EQ(face.material, car.paintOnMaterial);
     }
     EXPECT_EQ(face.material, PaintOnMarker()) << "the part mesh \"Hood\" is restored too";
+}
+
+TEST_F(AutoDataTest, PaletteDisplaysMarkMaterials)
+{
+    CarDesc car = FullModel();
+    // Slot 0 becomes a "$" mesh of the untextured material, slot 2 a mesh with '0' as second character.
+    car.meshes[0] = Triangle("$body", 0, 2);
+    car.meshes[2] = Triangle("x0trim", 2, 0);
+    car.meshes[4] = Triangle("model", 4, 3);
+    car.parts[0].multiMat = MultiMatDesc{{2}, {-1}};
+    Display8Bit = true;
+    AutoData* model = Load(car);
+    Display8Bit = false;
+    ASSERT_NE(model, nullptr);
+    const Material* plain = model->autoMeshes[0]->geometry->polygons[0].material;
+    const Material* paint = model->autoMeshes[2]->geometry->polygons[0].material;
+    const Material* chrome = model->autoMeshes[4]->geometry->polygons[0].material;
+    const Material* rubber = model->FindPartData(4)->multiMat->materials[0];
+    EXPECT_EQ(plain->flags & 0x800u, 0x800u) << "a \"$\" mesh and a body part's multi-material";
+    EXPECT_EQ(model->autoMeshes[0]->lightMask, 0u);
+    EXPECT_EQ(paint->flags & 0x1800u, 0u) << "paint-on materials are left alone";
+    EXPECT_EQ(chrome->shadeMode, 0) << "the \"model\" mesh";
+    EXPECT_EQ(rubber->flags & 0x1000u, 0x1000u) << "a textured multi-material entry";
+    EXPECT_EQ(chrome->flags & 0x1000u, 0u);
 }
 
 TEST_F(AutoDataTest, UnknownPartNumberIsFatal)

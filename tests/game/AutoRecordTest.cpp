@@ -16,6 +16,7 @@ namespace {
 using namespace CarTags;
 
 constexpr int kCar = 7;
+constexpr int kOther = 8;
 constexpr uint32_t kCarTag = 1408;  // the tag a mechanic's file stores its cars under
 
 class AutoRecordTest : public ModelFixture {
@@ -28,6 +29,9 @@ protected:
         car.name = "Rig";
         car.parts = {PartOf(1), PartOf(2, {1})};
         WriteCar("Rig.car", car);
+        car.id = kOther;
+        car.name = "Van";
+        WriteCar("Van.car", car);
         LoadRegistry();
     }
 
@@ -132,6 +136,21 @@ TEST_F(AutoRecordTest, APaintOnRecordWithoutATextureKeepsTheBlankOne)
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(std::string(texture->name.c_str()).rfind("PaintOnTex", 0), 0u);
     EXPECT_EQ(texture->Width(), 256);
+}
+
+TEST_F(AutoRecordTest, LoadTakesTheModelOfTheRecordWhereverItsIdStands)
+{
+    TagFileBytes file;
+    file.Begin(CARFILE).Int(VERSION, 1);
+    file.Begin(kCarTag).Int(CAR_REPAIRTIME, 3);
+    file.Begin(CAR_PART).Int(PART_ID, 2).Int(PART_AUTOID, kOther).End();
+    file.Int(CAR_ID, kOther).End().End();
+    std::unique_ptr<Auto> car = Loaded(file.Data());
+    ASSERT_NE(car->model, nullptr);
+    EXPECT_EQ(car->model->id, kOther);
+    EXPECT_EQ(car->RepairTime, 3);
+    ASSERT_EQ(car->parts.Count(), 1u);
+    EXPECT_EQ(car->parts[0]->model, car->model->FindPartData(2));
 }
 
 TEST_F(AutoRecordTest, LoadDrawsANewNameThroughInit)
