@@ -1,5 +1,6 @@
 // The game data model against plain baselines measured in the same run: the registry's header scan against
-// opening each car file and reading 4 KB, the car build's install loop on a 1,000-part model against the same
+// opening each car file and reading 4 KB, a 6 MB model's full load against walking its file (a bound of this
+// program's own: 10), the car build's install loop on a 1,000-part model against the same
 // loop on a 100-part model, and picking against testing every triangle. Each reports "ratio" (its time over the
 // baseline's) and "aim" (the bound it must stay under).
 
@@ -15,6 +16,8 @@
 #include "game/PartData.h"
 #include "game/PickRay.h"
 #include "game/PickResult.h"
+#include "tagfile/TagFileReader.h"
+#include "tagfile/Tags.h"
 #include "game/Picking.h"
 #include "support/CarFileBytes.h"
 #include "support/ScopedWorkingFolder.h"
@@ -23,6 +26,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -90,6 +94,71 @@ void BM_RegistryScan(benchmark::State& state)
                 benchmark::DoNotOptimize(buffer.data());
             }
         });
+    DebugShutdown();
+}
+
+// Reads every chunk payload of the file as a loader would, building nothing.
+void WalkAll(TagFileReader& reader, std::vector<uint8_t>& raw, int64_t& sum)
+{
+    while (reader.NextChunk()) {
+        if (reader.HasChildren()) {
+            WalkAll(reader, raw, sum);
+            continue;
+        }
+        raw.resize(reader.Length());
+        reader.Read(raw.data(), raw.size());
+        sum += raw.empty() ? 0 : raw[0];
+    }
+}
+
+// A car file of about 6 MB (1,000 meshes, 1,000 parts each naming one of them), loaded in full, against walking
+// the same file reading every payload: the linking of meshes to parts and the list growth must stay linear.
+void BM_FullLoad(benchmark::State& state)
+{
+    DebugInit(Quiet);
+    TempFolder folder;
+    CarDesc car;
+    car.id = 1;
+    car.name = "Large";
+    car.materials = {MaterialDesc{}};
+    for (int m = 0; m < 1000; ++m) {
+        MeshDesc mesh;
+        mesh.name = "mesh" + std::to_string(m);
+        mesh.index = m;
+        for (int v = 0; v < 60; ++v)
+            mesh.vertices.push_back({static_cast<float>(v), static_cast<float>(m), 0.0f});
+        for (int p = 0; p < 30; ++p) {
+            PolyDesc polygon;
+            polygon.corners = {p, p + 1, p + 2};
+            polygon.material = 0;
+            mesh.polygons.push_back(polygon);
+        }
+        car.meshes.push_back(mesh);
+        PartDesc part;
+        part.id = m;
+        part.name = "part";
+        part.region = 2;
+        part.meshName = "MESH" + std::to_string(999 - m);
+        car.parts.push_back(part);
+    }
+    const std::string path = folder.WriteFile("Data/Cars/large.car", CarFile(car)).string();
+    ScopedWorkingFolder working(folder.Path());
+    std::vector<uint8_t> raw;
+    Compare(
+        state, 10.0,
+        [&] {
+            InitAllAutoData();
+            benchmark::DoNotOptimize(FindAutoData(1, true));
+            ResetAutoRegistry();
+        },
+        [&] {
+            TagFileReader reader;
+            int64_t sum = 0;
+            if (reader.Open(path.c_str(), CARFILE.Id()) == 1)
+                WalkAll(reader, raw, sum);
+            benchmark::DoNotOptimize(sum);
+        });
+    state.counters["MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
     DebugShutdown();
 }
 
@@ -244,7 +313,8 @@ void BM_PickingAllSpheresCrossed(benchmark::State& state)
     Picking(state, true, 2.0);
 }
 
-BENCHMARK(BM_RegistryScan)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_RegistryScan)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_FullLoad)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_AttachRules)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PickingFewSpheresCrossed)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_PickingAllSpheresCrossed)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
