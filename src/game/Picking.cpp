@@ -22,6 +22,12 @@ Matrix AffineInverse(const Matrix& m)
     return inverse;
 }
 
+void ResetPicking()
+{
+    ThePickRay = PickRay();
+    ThePickResult = PickResult();
+}
+
 Part* PickPart(const int* viewRect, World* world, Camera* camera, const CursorState& cursor,
                const PtrArray<Part>& parts)
 {

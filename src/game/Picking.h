@@ -4,6 +4,7 @@
 #include "foundation/PtrArray.h"
 
 class Camera;
+class Matrix;
 class Object3D;
 class Part;
 class World;
@@ -29,5 +30,7 @@ bool SphereIntersectsBox(const Vector3* box, const BoundingSphere& sphere);
 
 // The whole inverse of an affine transform for row vectors: 3x3 part inverted and the translation undone.
 // Returns m unchanged when its 3x3 part cannot be inverted.
-class Matrix;
 Matrix AffineInverse(const Matrix& m);
+
+// Puts the picker's ray and result back as constructed, for tests.
+void ResetPicking();
