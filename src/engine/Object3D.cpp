@@ -81,6 +81,9 @@ int Object3D::Draw(RenderDevice*, Camera*)
 
 void Object3D::SetWorldOfSubtree(::World* world)
 {
+    // A whole subtree always shares one World, so a subtree that already has this one is done.
+    if (world_ == world)
+        return;
     for (Object3D* node = this; node; node = NextInWalk(node, this))
         node->world_ = world;
 }
