@@ -71,9 +71,10 @@ void PutTexel(Image* texture, const Vector3& colour, int x, int y)
         return;
     uint8_t* texel = texture->Pixels() + offset;
     if (texture->Format() == 16) {
-        const uint16_t word = static_cast<uint16_t>((Truncate(colour.x * 32.0f) << 11) |
-                                                    ((Truncate(colour.y * 64.0f) << 5) & 0x7E0) |
-                                                    (Truncate(colour.z * 32.0f) & 0x1F));
+        const auto field = [](float value) { return static_cast<unsigned>(Truncate(value)); };
+        const uint16_t word = static_cast<uint16_t>((field(colour.x * 32.0f) << 11) |
+                                                    ((field(colour.y * 64.0f) << 5) & 0x7E0u) |
+                                                    (field(colour.z * 32.0f) & 0x1Fu));
         texel[0] = static_cast<uint8_t>(word & 0xFF);
         texel[1] = static_cast<uint8_t>(word >> 8);
     } else if (texture->Format() == 11) {
@@ -154,6 +155,8 @@ void RasterTriangle(Image* texture, const Polygon& polygon, const Vector3& colou
 unsigned char NearestPaletteIndex(const Vector3& colour, const unsigned char* palette)
 {
     static const SqrtTables tables;
+    if (palette == nullptr)
+        return 0;
     const int c[3] = {std::clamp(Truncate(colour.x * 256.0f), 0, 256), std::clamp(Truncate(colour.y * 256.0f), 0, 256),
                       std::clamp(Truncate(colour.z * 256.0f), 0, 256)};
     int best = 0;

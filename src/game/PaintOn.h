@@ -29,7 +29,7 @@ void PutTexel(Image* texture, const Vector3& colour, int x, int y);
 void RasterTriangle(Image* texture, const Polygon& polygon, const Vector3& colour);
 
 // The index of the palette entry (256 entries of red, green, blue) nearest to colour (components 0-1, clamped),
-// by weighted square-root distances per channel; the first of equal entries wins.
+// by weighted square-root distances per channel; the first of equal entries wins. 0 for a null palette.
 unsigned char NearestPaletteIndex(const Vector3& colour, const unsigned char* palette);
 
 // The engine's weld on a grid, leaving each vertex's new index in the bytes of its mapping.v; returns the number

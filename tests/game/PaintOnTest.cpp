@@ -67,6 +67,12 @@ TEST_F(PaintOnTest, TexelOfFormat16IsTheTruncatedWordLowByteFirst)
     PutTexel(&texture, Vector3(0.99f, 0.99f, 0.99f), 0, 0);
     EXPECT_EQ(texture.Pixels()[0], 0xFF);
     EXPECT_EQ(texture.Pixels()[1], 0xFF);
+    // A component of exactly 1.0 overflows its field and wraps to 0.
+    PutTexel(&texture, Vector3(1.0f, 1.0f, 1.0f), 2, 0);
+    EXPECT_EQ(texture.Pixels()[4], 0x00);
+    EXPECT_EQ(texture.Pixels()[5], 0x00);
+    // Out-of-range colours give some word, never undefined arithmetic.
+    PutTexel(&texture, Vector3(-5.0f, 1e30f, std::numeric_limits<float>::quiet_NaN()), 0, 1);
 }
 
 TEST_F(PaintOnTest, TexelsOutsideTheImageOrOfOtherFormatsAreIgnored)
