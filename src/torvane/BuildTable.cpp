@@ -1,6 +1,7 @@
 #include "torvane/BuildTable.h"
 
 #include "foundation/Debug.h"
+#include "torvane/DevAuto.h"
 
 #include <iostream>
 
@@ -14,9 +15,15 @@ void ReportNotAvailable(const char* build)
     FatalStream->Begin(__FILE__, __LINE__) << "The " << build << " build is not available yet" << DebugBuffer::End;
 }
 
-void BuildCarFile(const QenStr&)
+void BuildCarFile(const QenStr& name)
 {
-    ReportNotAvailable("car");
+    DevAuto car(name);
+    if (!car.Failed())
+        car.CheckMeshes();
+    if (!car.Failed())
+        car.WriteCarFile();
+    if (!car.Failed())
+        car.CheckDependencies();
 }
 
 void BuildDecalPack(const QenStr&)

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "foundation/QenStr.h"
+
+#include <iosfwd>
+
+// The statement discipline of the tool chain's text files (car specifications, decal and job texts), shared by
+// every reader of them. A statement's key is the first token of its line, with ';' as a delimiter, so a line whose
+// first non-blank character is ';' is a comment. A "/" token after a statement continues with the next statement
+// on the same line; anything else left on a line is dropped. Lines keep at most QenStr::kMaxLine characters.
+//
+// Borrows the stream; the caller keeps it open while reading.
+//
+//     SpecStatements statements(in);
+//     while (statements.Next()) {
+//         if (statements.Key() == "Car:") name = statements.Rest().NextTokenOf(QenStr::kQuotes, "");
+//     }
+class SpecStatements {
+public:
+    explicit SpecStatements(std::istream& in);
+    SpecStatements(const SpecStatements&) = delete;
+    SpecStatements& operator=(const SpecStatements&) = delete;
+
+    // Moves to the next statement with a key. False once the stream has reported its end or a failure before a
+    // pass begins: a last line without a line feed is read up to its first statement only.
+    bool Next();
+
+    // The statement's key, as written (compare it without regard to case with QenStr's ==).
+    const QenStr& Key() const { return key_; }
+    // What follows the key on its line; the caller takes the statement's values from its front.
+    QenStr& Rest() { return rest_; }
+
+private:
+    std::istream& in_;
+    QenStr key_;
+    QenStr rest_;
+};

@@ -1,0 +1,122 @@
+#include "torvane/DevAuto.h"
+
+#include "engine/Material.h"
+#include "engine/Mesh.h"
+#include "engine/TextureManager.h"
+#include "engine/Geometry.h"
+#include "foundation/Debug.h"
+#include "game/PaintOn.h"
+#include "game/Resourcer.h"
+#include "platform/HostPath.h"
+#include "scene/Scene3DS.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+// A body part's polygons that carry a paint-on material, in polygon order.
+void CollectPaintOnPolygons(PartData& part)
+{
+    if (part.region != 2 || part.mesh == nullptr)
+        return;
+    const Geometry& geometry = *part.mesh->geometry;
+    for (int i = 0; i < geometry.polygonCount; ++i) {
+        if (IsPaintOnMaterial(geometry.polygons[i].material))
+            part.paintOnPolygons.Append(&geometry.polygons[i]);
+    }
+}
+
+}  // namespace
+
+DevAuto::DevAuto(QenStr carNameValue, NoLoad) : carName(carNameValue)
+{
+    carFolder = DataDir + "Cars\\" + carName + "\\";
+    specPath = carFolder + carName + ".spec";
+}
+
+DevAuto::DevAuto(QenStr carNameValue) : DevAuto(carNameValue, NoLoad{})
+{
+    Load();
+}
+
+DevAuto::~DevAuto()
+{
+    // The parts point at meshes and materials that go below.
+    parts.Clear();
+    multiMats.Clear();
+    autoMeshes.Clear();
+    specMeshes.Clear();
+    textures.Clear();
+    if (scene_)
+        scene_->DeleteAll();
+    scene_.reset();
+    madeObjects_.clear();
+    madeMaterials_.clear();
+    textureManager_.reset();
+}
+
+void DevAuto::Load()
+{
+    ParseSpec();
+    if (failed_)
+        return;
+    LoadMeshes();
+    if (failed_)
+        return;
+    for (unsigned i = 0; i < parts.Count(); ++i) {
+        if (parts[i] != nullptr)
+            CollectPaintOnPolygons(*parts[i]);
+    }
+    LayoutPaintOnAtlas();
+}
+
+void DevAuto::ParseSpec()
+{
+    const std::optional<std::filesystem::path> hostPath = ResolveHostPath(specPath.c_str());
+    std::error_code ignored;
+    std::ifstream in;
+    if (hostPath && std::filesystem::is_regular_file(*hostPath, ignored))
+        in.open(*hostPath, std::ios::binary);
+    if (!in.is_open()) {
+        Fatal(QenStr("Couldn't open spec file: ") + specPath);
+        return;
+    }
+    CarSpec spec;
+    const std::vector<SpecRefusal> refusals = ReadCarSpec(in, QenStr("Cars\\") + carName + "\\", spec);
+    if (!refusals.empty()) {
+        Fatal(SpecRefusalText(refusals.front(), spec, specPath));
+        return;
+    }
+    id = spec.id;
+    name = spec.name;
+    car3dFile = spec.car3dFile;
+    minSkill = spec.minSkill;
+    for (unsigned i = 0; i < spec.parts.Count(); ++i) {
+        parts.Append(spec.parts[i]);
+        spec.parts[i] = nullptr;
+    }
+    for (unsigned i = 0; i < spec.igSounds.Count(); ++i) {
+        igSounds.Append(spec.igSounds[i]);
+        spec.igSounds[i] = nullptr;
+    }
+}
+
+void DevAuto::Fatal(const QenStr& text)
+{
+    failed_ = true;
+    if (FatalStream != nullptr)
+        FatalStream->Begin(__FILE__, __LINE__) << text << DebugBuffer::End;
+}
+
+Material& SpecMat()
+{
+    static Material material = [] {
+        Material made("SpecMat", Vector3(1.0f, 1.0f, 1.0f));
+        made.SetShadeMode(2);
+        made.SetAlphaMode(2);
+        made.SetBlend(1, 1);
+        return made;
+    }();
+    return material;
+}

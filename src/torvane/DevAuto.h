@@ -1,0 +1,99 @@
+#pragma once
+
+#include "foundation/PtrArray.h"
+#include "foundation/QenStr.h"
+#include "game/MultiMat.h"
+#include "game/PartData.h"
+#include "torvane/CarSpec.h"
+
+#include <memory>
+#include <vector>
+
+class Material;
+class Mesh;
+class Object3D;
+class Scene3DS;
+class Texture;
+class TextureManager;
+
+// One car build: the car model read from "Data\Cars\<name>\<name>.spec" and its 3D Studio scene, prepared for the
+// car file "Data\Cars\<name>.car".
+//
+// Owns its parts, its sound entries, the multi-materials of its meshes, and every engine object the build makes
+// or takes over from the scene (meshes, materials, textures, the two root objects); they are freed with the
+// build. The model's lists (autoMeshes, specMeshes, textures) only point at them. Every failure is a message on
+// FatalStream; when the message output returns (tests), the build stops and Failed() tells.
+class DevAuto {
+public:
+    // Reads the specification and loads and prepares the meshes (Load).
+    explicit DevAuto(QenStr carName);
+    // Sets the paths only, so each step can be run on its own.
+    struct NoLoad {};
+    DevAuto(QenStr carName, NoLoad);
+    DevAuto(const DevAuto&) = delete;
+    DevAuto& operator=(const DevAuto&) = delete;
+    ~DevAuto();
+
+    // ParseSpec, LoadMeshes, the paint-on polygons of every part, LayoutPaintOnAtlas.
+    void Load();
+    // Reads specPath into the model; refusals of the reader end the build.
+    void ParseSpec();
+    // Loads the scene and builds the car meshes, bolts, textures, specular copies and multi-materials, and gives
+    // every part its mesh.
+    void LoadMeshes();
+    // Gives each paint-on body mesh its own cell of the shared paint texture.
+    void LayoutPaintOnAtlas();
+    // Every part has a mesh of its own.
+    void CheckMeshes();
+    // Writes "Data\Cars\<name>.car" (through a temporary file, so a failed write leaves the old file whole).
+    void WriteCarFile();
+    // Builds a car of the written model and installs every part under the game's rules, explaining refusals.
+    void CheckDependencies();
+
+    bool Failed() const { return failed_; }
+
+    // The first cycle of attach dependencies, as ""name" <id> -> ... -> "name" <id>" (the first part named again
+    // at the end); empty when there is none. Dependencies on ids that no part has are passed over.
+    QenStr FindAttachCycle() const;
+
+    // The materials in car-file order: those of the car meshes, of the specular meshes, then of the parts'
+    // multi-materials, each once.
+    void BuildMaterialTable(PtrArray<Material>& table) const;
+
+    // The car model, as the car file stores it.
+    int id = 0;
+    QenStr name;
+    // The car's 3D Studio file, relative to the car folder.
+    QenStr car3dFile;
+    int minSkill = 0;
+    OwnedPtrArray<PartData> parts{0, DeletePartData};
+    Object3D* autoRoot = nullptr;
+    PtrArray<Mesh> autoMeshes{0, NoDelete<Mesh>};
+    Object3D* specRoot = nullptr;
+    PtrArray<Mesh> specMeshes{0, NoDelete<Mesh>};
+    PtrArray<Texture> textures{0, NoDelete<Texture>};
+
+    QenStr specPath;
+    QenStr carName;
+    QenStr carFolder;
+    OwnedPtrArray<IgSound> igSounds{0, DeleteItem<IgSound>};
+    // Slot i: the material runs of car mesh i (null for a mesh without material).
+    OwnedPtrArray<MultiMat> multiMats{0, DeleteItem<MultiMat>};
+
+private:
+    // Reports text on FatalStream and stops the build.
+    void Fatal(const QenStr& text);
+    void BuildSpecularMeshes();
+    void BuildMultiMats();
+
+    bool failed_ = false;
+    // What the build owns besides its lists: the scene's objects (deleted through the scene), the texture
+    // manager its textures came through, and the objects and materials it made itself.
+    std::unique_ptr<TextureManager> textureManager_;
+    std::unique_ptr<Scene3DS> scene_;
+    std::vector<std::unique_ptr<Object3D>> madeObjects_;
+    std::vector<std::unique_ptr<Material>> madeMaterials_;
+};
+
+// The material every specular mesh is drawn with: one per process, made on first use.
+Material& SpecMat();

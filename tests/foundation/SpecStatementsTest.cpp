@@ -1,0 +1,52 @@
+#include "foundation/SpecStatements.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Each statement as "key|first value token".
+std::vector<std::string> Statements(const std::string& text)
+{
+    std::istringstream in(text);
+    SpecStatements statements(in);
+    std::vector<std::string> seen;
+    while (statements.Next())
+        seen.push_back(std::string(statements.Key().c_str()) + "|" + statements.Rest().NextTokenOf(0, "").c_str());
+    return seen;
+}
+
+TEST(SpecStatementsTest, KeysValuesCommentsAndContinuations)
+{
+    const struct {
+        const char* name;
+        const char* text;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"one per line", "A: 1\nB: 2\n", {"A:|1", "B:|2"}},
+        {"comments with and without blank", ";x\n  ; y\nA: 1\n", {"A:|1"}},
+        {"key glued to a comment", "A:;rest\n", {"A:|;rest"}},
+        {"slash continues on the same line", "A: 1 / B: 2 / C: 3\n", {"A:|1", "B:|2", "C:|3"}},
+        {"anything else ends the line", "A: 1 2 / B: 2\nC: 3\n", {"A:|1", "C:|3"}},
+        {"blank lines and CR LF", "\r\nA: 1\r\n\r\nB: 2\r\n", {"A:|1", "B:|2"}},
+        {"last line without line feed: first statement only", "A: 1\nB: 2 / C: 3", {"A:|1", "B:|2"}},
+        {"empty text", "", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Statements(c.text), c.expected);
+    }
+}
+
+TEST(SpecStatementsTest, AFailedStreamEndsReading)
+{
+    std::istringstream in("A: 1\n");
+    in.setstate(std::ios::badbit);
+    SpecStatements statements(in);
+    EXPECT_FALSE(statements.Next());
+}
+
+}  // namespace
