@@ -1,7 +1,9 @@
 #include "torvane/BuildTable.h"
 
 #include "foundation/Debug.h"
+#include "torvane/DecalPack.h"
 #include "torvane/DevAuto.h"
+#include "torvane/JobPack.h"
 
 #include <iostream>
 
@@ -9,11 +11,6 @@ namespace {
 
 // The data folder as the log names it; the builds read and write below it.
 constexpr const char* kDataFolder = "Data\\";
-
-void ReportNotAvailable(const char* build)
-{
-    FatalStream->Begin(__FILE__, __LINE__) << "The " << build << " build is not available yet" << DebugBuffer::End;
-}
 
 void BuildCarFile(const QenStr& name)
 {
@@ -26,14 +23,16 @@ void BuildCarFile(const QenStr& name)
         car.CheckDependencies();
 }
 
-void BuildDecalPack(const QenStr&)
+void BuildDecalPack(const QenStr& name)
 {
-    ReportNotAvailable("decal pack");
+    if (BuildDecalList(name))
+        WriteDecalPack(name);
 }
 
-void BuildJobsPack(const QenStr&)
+void BuildJobsPack(const QenStr& name)
 {
-    ReportNotAvailable("jobs pack");
+    if (BuildJobList(name))
+        WriteJobPack(name);
 }
 
 constexpr BuildEntry kBuilds[] = {

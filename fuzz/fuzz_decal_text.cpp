@@ -1,0 +1,23 @@
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "image/Image.h"
+#include "torvane/DecalText.h"
+
+// Reads the input as a decal description text; pictures are small blank images, no file is read.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    std::vector<std::unique_ptr<Image>> pictures;
+    const PackTextSource source{"Data\\", "Fuzz", "Data\\Decals/Fuzz/Fuzz.txt", [&](const QenStr&) {
+                                    pictures.push_back(std::make_unique<Image>(2, 2, 24));
+                                    return pictures.back().get();
+                                }};
+    OwnedPtrArray<DevDecal> decals(0, DeleteItem<DevDecal>);
+    std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+    ReadDecalText(in, source, decals);
+    return 0;
+}

@@ -1,0 +1,61 @@
+#include "torvane/DecalPack.h"
+
+#include "game/BitmapChunks.h"
+#include "game/Resourcer.h"
+#include "tagfile/TagFileWriter.h"
+#include "tagfile/Tags.h"
+
+#include <fstream>
+
+OwnedPtrArray<DevDecal> DecalList(0, DeleteItem<DevDecal>);
+
+bool BuildDecalList(const QenStr& packName)
+{
+    const QenStr path = DataDir + "Decals/" + packName + "/" + packName + ".txt";
+    std::ifstream in;
+    if (!OpenPackText(path, in)) {
+        PackFatal(__FILE__, __LINE__, QenStr("Couldn't open decaldata file: ") + path);
+        return false;
+    }
+    const PackTextSource source{DataDir, packName, path, LoadPackPicture};
+    const QenStr refusal = ReadDecalText(in, source, DecalList);
+    if (!refusal.IsEmpty()) {
+        PackFatal(__FILE__, __LINE__, refusal);
+        return false;
+    }
+    return true;
+}
+
+bool WriteDecalPack(const QenStr& packName)
+{
+    const QenStr path = DataDir + "Decals/" + packName + ".dpk";
+    TagFileWriter writer;
+    writer.Open(path, DECALFILE.Id());
+    for (unsigned i = 0; i < DecalList.Count(); ++i) {
+        if (DecalList[i] != nullptr)
+            WriteDecalData(*DecalList[i], writer);
+    }
+    if (!writer.Close()) {
+        PackFatal(__FILE__, __LINE__, QenStr("Couldn't write file: ") + path + " (" + writer.Error().c_str() + ")");
+        return false;
+    }
+    return true;
+}
+
+void WriteDecalData(const DevDecal& decal, TagFileWriter& writer)
+{
+    writer.BeginChunk(DECALDATA.Id());
+    writer.WriteInt(DD_ID.Id(), decal.id);
+    writer.WriteString(DD_NAME.Id(), decal.name);
+    writer.WriteFloat(DD_COST.Id(), decal.cost);
+    writer.WriteInt(DD_NUMPERBUY.Id(), decal.numPerBuy);
+    writer.WriteInt(DD_COLORTYPE.Id(), decal.colorType);
+    if (decal.image != nullptr)
+        WriteBitmapChunk(writer, DD_IMAGE.Id(), *decal.image);
+    writer.EndChunk();
+}
+
+void ResetDecalList()
+{
+    DecalList.Clear();
+}

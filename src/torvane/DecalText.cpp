@@ -1,0 +1,55 @@
+#include "torvane/DecalText.h"
+
+#include "foundation/SpecStatements.h"
+
+namespace {
+
+constexpr const char* kColourWords[] = {"none", "tint", "key"};
+
+}  // namespace
+
+QenStr ReadDecalText(std::istream& in, const PackTextSource& source, PtrArray<DevDecal>& decals)
+{
+    const QenStr folder = QenStr("Decals/") + source.packName + "/";
+    SpecStatements statements(in);
+    DevDecal* decal = nullptr;
+    while (statements.Next()) {
+        const QenStr& key = statements.Key();
+        QenStr& rest = statements.Rest();
+        if (key == "ID:") {
+            decal = new DevDecal;
+            decals.Append(decal);
+            rest.NextTokenOf(0, "").ToInt(&decal->id);
+        } else if (decal == nullptr) {
+            // Statements before the first ID: have no decal to fill.
+        } else if (key == "Name:") {
+            QenStr name = rest.NextTokenOf(QenStr::kQuotes, "");
+            StripQuotes(name);
+            decal->name = name;
+        } else if (key == "File:") {
+            QenStr refusal;
+            const QenStr path = PackPicturePath(source.dataFolder, folder, rest.NextTokenOf(0, ""), refusal);
+            if (!refusal.IsEmpty())
+                return refusal;
+            if (source.loadPicture)
+                decal->image = source.loadPicture(path);
+        } else if (key == "Color:") {
+            const QenStr word = rest.NextTokenOf(0, "");
+            for (int type = 0; type < 3; ++type) {
+                if (word == kColourWords[type])
+                    decal->colorType = type;
+            }
+        } else if (key == "Num:") {
+            rest.NextTokenOf(0, "").ToInt(&decal->numPerBuy);
+        } else if (key == "Cost:") {
+            rest.NextTokenOf(0, "").ToFloat(&decal->cost);
+        }
+    }
+    if (in.bad())
+        return QenStr("Couldn't read decaldata file: ") + source.path;
+    for (unsigned i = 0; i < decals.Count(); ++i) {
+        if (decals[i] != nullptr && decals[i]->image == nullptr)
+            return QenStr("No Image for Decal: ") + decals[i]->name;
+    }
+    return QenStr();
+}

@@ -1,0 +1,43 @@
+#include "torvane/PackText.h"
+
+#include "foundation/Debug.h"
+#include "game/Resourcer.h"
+#include "image/Image.h"
+#include "platform/HostPath.h"
+#include "torvane/DataFolder.h"
+
+#include <filesystem>
+#include <optional>
+
+QenStr PackPicturePath(const QenStr& dataFolder, const QenStr& folderBelowData, const QenStr& name, QenStr& refusal)
+{
+    const QenStr path = dataFolder + folderBelowData + name;
+    if (!LeavesDataFolder(folderBelowData, name))
+        return path;
+    refusal = QenStr("File outside the data folder: ") + path;
+    return QenStr();
+}
+
+bool OpenPackText(const QenStr& path, std::ifstream& in)
+{
+    const std::optional<std::filesystem::path> host = ResolveHostPath(path.c_str());
+    std::error_code error;
+    if (!host || !std::filesystem::is_regular_file(*host, error))
+        return false;
+    in.open(*host, std::ios::binary);
+    return in.is_open();
+}
+
+Image* LoadPackPicture(const QenStr& path)
+{
+    Image* image = Resourcer::LoadBitmap(path.c_str(), false);
+    if (image != nullptr && image->Format() != 24)
+        image->ConvertFormat(24);
+    return image;
+}
+
+void PackFatal(const char* file, int line, const QenStr& text)
+{
+    if (FatalStream != nullptr)
+        FatalStream->Begin(file, line) << text << DebugBuffer::End;
+}

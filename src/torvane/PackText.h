@@ -1,0 +1,38 @@
+#pragma once
+
+#include "foundation/QenStr.h"
+
+#include <fstream>
+#include <functional>
+
+class Image;
+
+// Loads the picture a pack text names, by its Windows-form path below the data folder. Null when the picture
+// cannot be had; the loader reports why itself (the builds' loader through the resource loader's fatal message).
+// The picture belongs to the loader.
+using PictureLoader = std::function<Image*(const QenStr& path)>;
+
+// What a pack text reader needs besides the text: the data folder its names lie below, the pack (which is also
+// the folder of the text and its pictures) and the way pictures are loaded.
+struct PackTextSource {
+    QenStr dataFolder;
+    QenStr packName;
+    // The text's own path, named in refusals.
+    QenStr path;
+    PictureLoader loadPicture;
+};
+
+// The path of a picture named in a pack text: dataFolder + folderBelowData + name. Empty, with the refusal
+// "File outside the data folder: <path>" stored, when the name leads out of the data folder.
+QenStr PackPicturePath(const QenStr& dataFolder, const QenStr& folderBelowData, const QenStr& name, QenStr& refusal);
+
+// Opens the regular file at a Windows-form path for reading as text. False when there is none or it cannot be
+// opened; nothing is created.
+bool OpenPackText(const QenStr& path, std::ifstream& in);
+
+// The builds' picture loader: the resource loader's bitmap at path as given (no display-depth folder), in pixel
+// format 24. An unreadable picture is the resource loader's fatal message; null when that message returns.
+Image* LoadPackPicture(const QenStr& path);
+
+// The builds' fatal message on the fatal stream; the default output ends the program, a test's output returns.
+void PackFatal(const char* file, int line, const QenStr& text);
