@@ -484,13 +484,16 @@ TEST_F(CSpindrelDocTest, OpenReplacesThePartsAndKeepsCarFieldsTheFileLacks)
     EXPECT_FALSE(doc.IsModified());
 }
 
-TEST_F(CSpindrelDocTest, OpenOfAMissingFileFails)
+TEST_F(CSpindrelDocTest, OpenOfAFileThatCannotBeReadKeepsTheDocument)
 {
     TempFolder folder;
     Put(55);
+    doc.SetModifiedFlag();
     EXPECT_FALSE(doc.OnOpenDocument((folder.Path() / "none.spec").string().c_str()));
-    EXPECT_EQ(doc.Parts.Count(), 0u);
     EXPECT_FALSE(doc.OnOpenDocument(folder.Path().string().c_str()));
+    EXPECT_EQ(Order(), (std::vector<int32_t>{55}));
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_TRUE(doc.PathName().IsEmpty());
 }
 
 }  // namespace
