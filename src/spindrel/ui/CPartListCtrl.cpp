@@ -44,29 +44,42 @@ QTableWidgetItem* CPartListCtrl::Cell(int row, int column)
     return cell;
 }
 
-void CPartListCtrl::SetRow(int row, const QString& name, int image, int32_t id)
+void CPartListCtrl::SetRows(int count)
 {
-    QTableWidgetItem* nameCell = Cell(row, 0);
-    if (nameCell->text() != name)
-        nameCell->setText(name);
-    if (nameCell->data(kImageRole).toInt() != image || !nameCell->data(kImageRole).isValid()) {
-        nameCell->setIcon(PartIcons::Icon(image));
-        nameCell->setData(kImageRole, image);
-    }
-    if (nameCell->data(kIdRole).toInt() != id || !nameCell->data(kIdRole).isValid())
-        nameCell->setData(kIdRole, id);
-    for (int column = 1; column < kColumns; ++column)
-        SetMark(row, column, -1);
+    if (count != rowCount())
+        setRowCount(count);
+    shown_.resize(static_cast<size_t>(count));
 }
 
-void CPartListCtrl::SetMark(int row, int column, int image)
+void CPartListCtrl::SetRow(int row, const char* name, int image, int32_t id, const Marks& marks)
 {
-    QTableWidgetItem* cell = Cell(row, column);
-    const QVariant old = cell->data(kImageRole);
-    if (old.isValid() && old.toInt() == image)
-        return;
-    cell->setData(kImageRole, image);
-    cell->setIcon(image < 0 ? QIcon() : PartIcons::Icon(image));
+    Shown& shown = shown_[static_cast<size_t>(row)];
+    if (shown.name != name || shown.image != image || shown.id != id) {
+        QTableWidgetItem* nameCell = Cell(row, 0);
+        if (shown.name != name) {
+            nameCell->setText(QString::fromUtf8(name));
+            shown.name = name;
+        }
+        if (shown.image != image) {
+            nameCell->setIcon(PartIcons::Icon(image));
+            nameCell->setData(kImageRole, image);
+            shown.image = image;
+        }
+        if (shown.id != id) {
+            nameCell->setData(kIdRole, id);
+            shown.id = id;
+        }
+    }
+    for (int column = 1; column < kColumns; ++column) {
+        const int mark = marks[static_cast<size_t>(column - 1)];
+        int& shownMark = shown.marks[static_cast<size_t>(column - 1)];
+        if (shownMark == mark)
+            continue;
+        QTableWidgetItem* cell = Cell(row, column);
+        cell->setData(kImageRole, mark);
+        cell->setIcon(mark < 0 ? QIcon() : PartIcons::Icon(mark));
+        shownMark = mark;
+    }
 }
 
 int CPartListCtrl::Mark(int row, int column) const

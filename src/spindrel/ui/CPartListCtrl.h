@@ -1,5 +1,9 @@
 #pragma once
 
+#include <array>
+#include <string>
+#include <vector>
+
 #include <QTableWidget>
 
 class CSpecForm;
@@ -18,10 +22,14 @@ public:
 
     explicit CPartListCtrl(QWidget* parent = nullptr);
 
+    using Marks = std::array<int, kColumns - 1>;  // images of columns 1 to 4, -1 for none
+
     void SetForm(CSpecForm* form) { form_ = form; }
-    // Writes row: its name, icon and id; marks are cleared. Missing items are made, existing ones reused.
-    void SetRow(int row, const QString& name, int image, int32_t id);
-    void SetMark(int row, int column, int image);
+    // Sets the number of rows; rows past it are deleted.
+    void SetRows(int count);
+    // Writes row: its name (8-bit text as the document holds it), icon, id and marks. Only what differs from
+    // the row's present state reaches the widget, so a rebuild that changes one name costs little.
+    void SetRow(int row, const char* name, int image, int32_t id, const Marks& marks);
     int Mark(int row, int column) const;
     int32_t RowId(int row) const;
     int RowOfId(int32_t id) const;
@@ -36,10 +44,19 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // What the widget shows of each row, to compare against without asking the widget.
+    struct Shown {
+        std::string name;
+        int image = -2;
+        int32_t id = -1;
+        Marks marks = {-2, -2, -2, -2};
+    };
+
     QTableWidgetItem* Cell(int row, int column);
     void SetDropHighlight(int row);
     void EndDrag();
 
+    std::vector<Shown> shown_;
     CSpecForm* form_ = nullptr;
     int pressRow_ = -1;
     QPoint pressPoint_;

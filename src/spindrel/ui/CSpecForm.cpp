@@ -423,29 +423,31 @@ void CSpecForm::ShowCurrentPart()
 
 void CSpecForm::RefreshPartList()
 {
+    int rows = 0;
+    for (unsigned index = 0; index < doc_.Parts.Count(); ++index) {
+        const CSpecPart* part = doc_.Parts[index];
+        if (part != nullptr && part->Region == currentRegion_)
+            ++rows;
+    }
+    partList_->SetRows(rows);
     int row = 0;
-    partList_->setUpdatesEnabled(false);
     for (unsigned index = 0; index < doc_.Parts.Count(); ++index) {
         const CSpecPart* part = doc_.Parts[index];
         if (part == nullptr || part->Region != currentRegion_)
             continue;
-        if (row >= partList_->rowCount())
-            partList_->setRowCount(row + 1);
-        partList_->SetRow(row, FromSpec(part->Name), PartImage(*part), part->Id);
-        if (std::string_view(part->IgSound.c_str()) != "None")
-            partList_->SetMark(row, 4, PartIcons::kSoundMark);
+        CPartListCtrl::Marks marks = {-1, -1, -1, -1};
         if (currentPart_ != nullptr) {
             if (currentPart_->HasAttachDep(part->Id))
-                partList_->SetMark(row, 1, PartIcons::kAttachMark);
+                marks[0] = PartIcons::kAttachMark;
             else if (currentPart_->HasRemoveDep(part->Id))
-                partList_->SetMark(row, 2, PartIcons::kRemoveMark);
+                marks[1] = PartIcons::kRemoveMark;
             if ((currentPart_->MutualExcMask & part->MutualExcMask) != 0)
-                partList_->SetMark(row, 3, PartIcons::kSetMark);
+                marks[2] = PartIcons::kSetMark;
         }
-        ++row;
+        if (std::string_view(part->IgSound.c_str()) != "None")
+            marks[3] = PartIcons::kSoundMark;
+        partList_->SetRow(row++, part->Name.c_str(), PartImage(*part), part->Id, marks);
     }
-    partList_->setRowCount(row);
-    partList_->setUpdatesEnabled(true);
 }
 
 void CSpecForm::LoadMeshNames()
