@@ -48,6 +48,7 @@ CMainFrame::CMainFrame(Desktop& desktop, MeshNameReader meshNames, QWidget* pare
     BuildMenus();
     auto* message = new QLabel;
     statusBar()->addWidget(message, 1);
+    statusBar()->setSizeGripEnabled(false);
     setAcceptDrops(true);
     doc_.OnNewDocument();
     SetCurrentFile(QString());
