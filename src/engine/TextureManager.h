@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <vector>
+
+class RenderDevice;
+class Texture;
+
+// A cache of textures keyed by name (compared case-sensitively, whole text), newest first. The manager never
+// owns its textures: only TakeAll deletes, and only the duplicates it refuses. Whoever deletes a held texture
+// removes it first (RemoveIfHeld or Clear).
+class TextureManager {
+public:
+    // Flags of the textures Load makes: bit 1 builds the mip chain, bit 0 is carried.
+    static constexpr std::uint32_t kLoadFlags = 3u;
+
+    TextureManager() = default;
+    TextureManager(const TextureManager&) = delete;
+    TextureManager& operator=(const TextureManager&) = delete;
+    ~TextureManager() = default;
+
+    // The newest held texture with that name; null when none (or name is null).
+    Texture* Find(const char* name) const;
+    bool Contains(const Texture* texture) const;
+    // The held texture for path, else a new one: loaded (a file that cannot be loaded ends the program with
+    // "KOVA: File "<path>" not found."), fitted with a mip chain, converted to the format its file format maps
+    // to (8, 9, 15, 17 and 32 stay, every other becomes 16), and added at the front. Never null.
+    Texture* Load(const char* path);
+    // The held texture for path, else a new one loaded with these flags and no conversion, added at the front.
+    Texture* LoadDirect(const char* path, std::uint32_t flags);
+    // The held namesake when there is one (texture stays the caller's); otherwise adds texture at the front and
+    // returns it. Null for a null texture.
+    Texture* Add(Texture* texture);
+    // Moves every texture of other here, front first; a texture whose namesake is already held is deleted.
+    // other ends empty. Taking from the manager itself does nothing.
+    void TakeAll(TextureManager& other);
+    // Forgets the texture when held; it is not deleted.
+    void RemoveIfHeld(const Texture* texture);
+    // Prepares every texture for the device in list order. Defined beside the rendering device.
+    void PrepareAll(RenderDevice* device);
+    // Every texture in list order (newest first); empty when none.
+    std::vector<Texture*> ToArray() const;
+    // Each name on its own line on the standard output stream, in list order.
+    void PrintNames() const;
+    // Forgets every texture without deleting any.
+    void Clear() { textures_.clear(); }
+
+    int Count() const { return static_cast<int>(textures_.size()); }
+
+    // The texture format a file's pixel format becomes when loaded through Load.
+    static int LoadedFormat(int fileFormat);
+
+private:
+    std::list<Texture*> textures_;
+};
