@@ -260,3 +260,28 @@ TEST_F(CSpecFormTest, TrashDeletesOnlyOnYes)
 }
 
 }  // namespace
+
+#include "support/Scene3dsBytes.h"
+
+namespace {
+
+// The editor's own reader behind the form: names of a written scene, nothing for a file that is not there.
+TEST_F(CSpecFormTest, ObjectNamesOfTheCarsScene)
+{
+    Scene3dsBytes scene;
+    scene.BeginFile().BeginObject("#block").End().BeginObject("$hood").End().BeginObject("^wheel").End().EndAll();
+    folder.WriteFile("car/Rig.3ds", scene.Data());
+    const QenStr path = (folder.Path().string() + "/CAR/rig.3DS").c_str();
+    EXPECT_EQ(ReadObjectNames(path), (std::vector<std::string>{"#block", "$hood", "^wheel"}));
+    EXPECT_EQ(ReadObjectNames((folder.Path().string() + "/car/Van.3ds").c_str()), std::nullopt);
+    EXPECT_EQ(ReadObjectNames((folder.Path().string() + "/car").c_str()), std::nullopt);
+
+    // The window with its own reader offers them.
+    frame = std::make_unique<CMainFrame>(desktop);
+    frame->show();
+    OpenSpec("car/Rig.spec", kRigSpec);
+    ClickCell(2, 0);
+    EXPECT_EQ(Items(Form().MeshCombo()), (QStringList{"#block", "$hood", "^wheel"}));
+}
+
+}  // namespace
