@@ -334,3 +334,45 @@ TEST_F(CMainFrameTest, MenusCarryTheirShortcutsAndPrompts)
 }
 
 }  // namespace
+
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+
+namespace {
+
+TEST_F(CMainFrameTest, AFileDroppedOnTheWindowIsOpened)
+{
+    Open();
+    const std::filesystem::path spec = folder.WriteFile("car/Rig.spec", kRigSpec);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(spec.string()))});
+    const QPoint point = frame->rect().center();
+    QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(frame.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(point), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(frame.get(), &drop);
+    EXPECT_EQ(Doc().Parts.Count(), 4u);
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Rig.spec[*] - Spindrel"));
+}
+
+// The 3D file and sound lists select the entry equal to the name before one it begins, and nothing for no name.
+TEST_F(CMainFrameTest, FileListsSelectNothingForAnEmptyName)
+{
+    folder.WriteFile("car/Rig.3ds", "");
+    folder.WriteFile("car/start.wav", "");
+    Open();
+    OpenSpec("car/Rig.spec", "Part#: 0001\r\nRegion: Engine\r\nIgSound: \"\"\r\n"
+                             "Part#: 0002\r\nRegion: Engine\r\nIgSound: \"start.wav\"\r\n");
+    EXPECT_EQ(Form().Car3dCombo()->count(), 1);
+    EXPECT_EQ(Form().Car3dCombo()->currentIndex(), -1);
+    ClickCell(0, 0);
+    EXPECT_EQ(Form().SoundCombo()->count(), 3);
+    EXPECT_EQ(Form().SoundCombo()->currentIndex(), -1);
+    ClickCell(1, 0);
+    EXPECT_EQ(Form().SoundCombo()->currentText(), QStringLiteral("start.wav"));
+    EXPECT_FALSE(Doc().IsModified());
+}
+
+}  // namespace
