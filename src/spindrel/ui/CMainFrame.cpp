@@ -223,8 +223,6 @@ bool CMainFrame::SaveFile(const QString& path)
     }
     SetCurrentFile(path);
     AddRecentFile(path);
-    // The folder may have changed: the 3D file and sound lists follow it.
-    form_->ShowCurrentPart();
     return true;
 }
 
@@ -297,7 +295,9 @@ void CMainFrame::OnTestCar()
                            tr("This will save the current spec file, generate the .Car file, and run Quorrel in "
                               "dev mode. Continue?")))
         return;
-    if (doc_.CarID.IsEmpty()) {
+    QenStr carId = doc_.CarID;
+    carId.Trim();
+    if (carId.IsEmpty()) {
         desktop_.Message(this, Desktop::Icon::Critical, QStringLiteral("Error"),
                          tr("The car has no ID: the game needs one to test it."));
         return;

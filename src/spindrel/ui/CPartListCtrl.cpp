@@ -1,5 +1,7 @@
 #include "spindrel/ui/CPartListCtrl.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QMouseEvent>

@@ -94,7 +94,6 @@ private:
     void FillSoundCombo();
     void SetRegionRadio(int32_t region);
     void SetSpecialRadio(int32_t special);
-    void PutPartFields();
     void PartTextEdited(QLineEdit* edit, int field);
     void SetRegion(int32_t region);
     void SetSpecial(int32_t special);
