@@ -46,6 +46,8 @@ for binary in build/fuzz/fuzz/fuzz_*; do
   seeds=()
   [ -d "fuzz/corpus/$reader" ] && seeds+=("fuzz/corpus/$reader")
   [ -d "$corpora/$reader" ] && seeds+=("$corpora/$reader")
+  # A second reader of a format (3ds_names) starts from that format's outside files too.
+  [ "${reader%_names}" != "$reader" ] && [ -d "$corpora/${reader%_names}" ] && seeds+=("$corpora/${reader%_names}")
   scratch=$(mktemp -d)
   echo "== fuzz_$reader over ${seeds[*]:-no seeds}"
   if "$binary" -max_total_time=20 -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \

@@ -130,6 +130,7 @@ Geometry::Geometry(int vertexCountValue, int polygonCountValue)
 
 Geometry::~Geometry()
 {
+    Unbind();
     FreeArrays();
 }
 
@@ -146,6 +147,7 @@ void Geometry::FreeArrays()
 bool Geometry::Allocate(int vertexCountValue, int polygonCountValue)
 {
     FreeArrays();
+    Unbind();
     deviceGeometry = nullptr;
     const int vertexTotal = std::max(vertexCountValue, 0);
     const int polygonTotal = std::max(polygonCountValue, 0);
