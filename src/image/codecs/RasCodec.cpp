@@ -60,10 +60,14 @@ class RunLengthBytes {
 public:
     explicit RunLengthBytes(ByteReader& reader) : reader_(reader) {}
 
-    // Fills out; false when the data ran out first.
+    // Fills out; false when the data ran out first (the rest of out is then 0).
     bool Fill(std::span<uint8_t> out)
     {
         size_t x = 0;
+        const auto ranOut = [&] {
+            std::fill(out.begin() + static_cast<std::ptrdiff_t>(x), out.end(), 0);
+            return false;
+        };
         while (x < out.size()) {
             if (run_ > 0) {
                 const size_t k = std::min(run_, out.size() - x);
@@ -72,20 +76,20 @@ public:
                 x += k;
                 continue;
             }
-            if (reader_.Remaining() == 0) return false;
+            if (reader_.Remaining() == 0) return ranOut();
             const uint8_t b = reader_.U8();
             if (b != kEscape) {
                 out[x++] = b;
                 continue;
             }
             const uint8_t n = reader_.U8();
-            if (reader_.Failed()) return false;
+            if (reader_.Failed()) return ranOut();
             if (n == 0) {
                 out[x++] = kEscape;
                 continue;
             }
             value_ = reader_.U8();
-            if (reader_.Failed()) return false;
+            if (reader_.Failed()) return ranOut();
             run_ = size_t{n} + 1;
         }
         return true;
@@ -156,16 +160,21 @@ int RasCodec::Decode(Image& image, std::span<const uint8_t> file)
     RunLengthBytes runs(reader);
     const size_t width = h.width;
     const size_t outRow = static_cast<size_t>(image.RowBytes());
+    // A row the data does not fill is kept as far as it goes (the rest 0) and ends the reading.
     for (size_t y = 0; y < h.height; ++y) {
+        bool whole = true;
         if (h.type == kByteEncodedType) {
-            if (!runs.Fill(row)) break;
+            whole = runs.Fill(row);
         } else {
-            const std::span<const uint8_t> bytes = reader.Bytes(row.size());
-            if (bytes.empty()) break;
-            std::copy(bytes.begin(), bytes.end(), row.begin());
+            const size_t available = std::min(row.size(), reader.Remaining());
+            std::copy_n(reader.Cursor(), available, row.begin());
+            reader.Skip(available);
+            std::fill(row.begin() + static_cast<std::ptrdiff_t>(available), row.end(), 0);
+            whole = available == row.size();
         }
         if (h.depth == 32) info << "doing 32 bit copy\n";
         ConvertRow(row.data(), image.Pixels() + y * outRow, width, h.depth, h.type == kRgbType);
+        if (!whole) break;
     }
     return 1;
 }
