@@ -297,8 +297,9 @@ TEST(RasCodec, SaveWritesEachFormatAndRoundTrips)
         if (c.format == 9) {
             for (int i = 0; i < 768; ++i) ASSERT_EQ(reloaded.Palette()[i], i / 3) << i;
         }
-        if (c.format == 8)
+        if (c.format == 8) {
             EXPECT_EQ(Bytes(reloaded.Palette(), reloaded.Palette() + 768), Bytes(image.Palette(), image.Palette() + 768));
+        }
     }
 
     // Other formats are converted to 24 bits first.

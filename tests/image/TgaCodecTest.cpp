@@ -272,7 +272,9 @@ TEST(TgaCodec, CorpusRawAndRunLengthTwinsAgree)
         EXPECT_EQ(a.Width(), b.Width());
         EXPECT_EQ(a.Format(), b.Format());
         EXPECT_EQ(PixelsOf(a), PixelsOf(b));
-        if (a.HasPalette()) EXPECT_EQ(Bytes(a.Palette(), a.Palette() + 768), Bytes(b.Palette(), b.Palette() + 768));
+        if (a.HasPalette()) {
+            EXPECT_EQ(Bytes(a.Palette(), a.Palette() + 768), Bytes(b.Palette(), b.Palette() + 768));
+        }
     }
 }
 

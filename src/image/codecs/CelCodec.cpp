@@ -85,7 +85,8 @@ int CelCodec::Decode(Image& image, std::span<const uint8_t> file)
 std::vector<uint8_t> CelCodec::Encode(const Image& image)
 {
     ByteWriter out;
-    out.PutBytes(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>("KiSS"), 4));
+    out.Reserve(kHeaderSize + static_cast<size_t>(image.PixelCount()));
+    for (char c : {'K', 'i', 'S', 'S'}) out.PutU8(static_cast<uint8_t>(c));
     out.PutU8(kCelMark);
     out.PutU8(8);
     out.PutU16LE(0);

@@ -15,7 +15,6 @@
 namespace {
 
 constexpr uint32_t kMagic = 0x59A66A95;
-constexpr uint32_t kOldType = 0;
 constexpr uint32_t kStandardType = 1;
 constexpr uint32_t kByteEncodedType = 2;
 constexpr uint32_t kRgbType = 3;
