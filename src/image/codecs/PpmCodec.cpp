@@ -9,12 +9,46 @@
 #include "image/archive/WholeFile.h"
 #include "platform/FileReplace.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 // Samples are scaled by 65280 / maxval in 8.8 fixed point: 256 (stored as they are) for 255.
 constexpr int64_t kScaleNumerator = 65280;
 
 enum class Kind { Text, Binary };
+
+#if defined(__x86_64__) || defined(__i386__)
+// Four pixels per 16-byte shuffle; the last four bytes of each store are the next pixel unchanged, rewritten by the
+// following step. Returns the pixels done (the rest is left for the byte loop, so no access passes the ends).
+__attribute__((target("ssse3"))) size_t SwapFirstAndThirdSsse3(const uint8_t* in, uint8_t* out, size_t pixels)
+{
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 12, 13, 14, 15);
+    size_t i = 0;
+    for (; i + 6 <= pixels; i += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 3 * i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * i), _mm_shuffle_epi8(v, order));
+    }
+    return i;
+}
+#endif
+
+// Three-byte pixels with their first and third bytes exchanged (red, green, blue to blue, green, red and back).
+void SwapFirstAndThird(const uint8_t* in, uint8_t* out, size_t pixels)
+{
+    size_t i = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool shuffle = __builtin_cpu_supports("ssse3");
+    if (shuffle) i = SwapFirstAndThirdSsse3(in, out, pixels);
+#endif
+    for (; i < pixels; ++i) {
+        out[3 * i] = in[3 * i + 2];
+        out[3 * i + 1] = in[3 * i + 1];
+        out[3 * i + 2] = in[3 * i];
+    }
+}
 
 // Splits the header and text samples into tokens: a token is a run of bytes above the blank (32); a '#' at the
 // start of a token begins a comment that runs to the end of its line, whatever characters it holds.
@@ -77,18 +111,16 @@ public:
         ++next_;
     }
 
-    // Binary samples of maximum value 255: stored as they are, three at a time.
+    // Binary samples of maximum value 255: stored as they are, whole pixels at a time.
     void PutBinary(std::span<const uint8_t> bytes)
     {
         const size_t count = std::min(bytes.size(), size_ - next_);
         size_t k = 0;
-        if (scale_ == 256) {
-            for (; k < count && next_ % 3 != 0; ++k) Put(bytes[k]);
-            for (; k + 3 <= count; k += 3, next_ += 3) {
-                pixels_[next_] = bytes[k + 2];
-                pixels_[next_ + 1] = bytes[k + 1];
-                pixels_[next_ + 2] = bytes[k];
-            }
+        if (scale_ == 256 && next_ == 0) {
+            const size_t pixels = count / 3;
+            SwapFirstAndThird(bytes.data(), pixels_, pixels);
+            k = pixels * 3;
+            next_ = k;
         }
         for (; k < count; ++k) Put(bytes[k]);
     }
@@ -164,13 +196,7 @@ std::vector<uint8_t> PpmCodec::Encode(const Image& image)
     const size_t count = static_cast<size_t>(image.PixelCount());
     std::vector<uint8_t> bytes(header.size() + count * 3);
     std::copy(header.begin(), header.end(), bytes.begin());
-    const uint8_t* pixel = image.Pixels();
-    uint8_t* out = bytes.data() + header.size();
-    for (size_t i = 0; i < count; ++i, pixel += 3, out += 3) {
-        out[0] = pixel[2];
-        out[1] = pixel[1];
-        out[2] = pixel[0];
-    }
+    SwapFirstAndThird(image.Pixels(), bytes.data() + header.size(), count);
     return bytes;
 }
 
