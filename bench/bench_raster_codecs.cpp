@@ -22,6 +22,7 @@
 #include "image/codecs/PpmCodec.h"
 #include "image/codecs/RasCodec.h"
 #include "image/codecs/TgaCodec.h"
+#include "image/codecs/XbmCodec.h"
 #include "support/GifWriter.h"
 #include "support/IlbmWriter.h"
 #include "support/PcxWriter.h"
@@ -177,6 +178,24 @@ Bytes Cel8()
     return out.Take();
 }
 
+// The picture's top bits as an X bitmap text of about 6 MB.
+Bytes Xbm()
+{
+    std::string text = "#define big_width " + std::to_string(kSide) + "\n#define big_height " + std::to_string(kSide) +
+                       "\nstatic unsigned char big_bits[] = {\n";
+    static const char digits[] = "0123456789abcdef";
+    for (size_t i = 0; i < kPixels; i += 8) {
+        unsigned value = 0;
+        for (size_t b = 0; b < 8; ++b) value |= (Indices()[i + b] >> 7) << b;
+        text += "0x";
+        text += digits[value >> 4];
+        text += digits[value & 15];
+        text += i % 96 == 88 ? ",\n" : ", ";
+    }
+    text += "};\n";
+    return Bytes(text.begin(), text.end());
+}
+
 Bytes Gif()
 {
     GifDescription d;
@@ -201,7 +220,8 @@ double Seconds(const std::function<void()>& work)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Times the system's decoder of `file` against stb on `baseline` in alternating runs.
+// Times the system's decoder of `file` against stb on `baseline` in alternating runs; an aim of 0 means the
+// codec has no bound and only its ratio is reported.
 void Compare(benchmark::State& state, int (*decode)(Image&, std::span<const uint8_t>), const Bytes& file,
              const Bytes& baseline, double aim)
 {
@@ -228,7 +248,7 @@ void Compare(benchmark::State& state, int (*decode)(Image&, std::span<const uint
     }
     state.counters["baseline_ms"] = baselineTotal * 1000.0 / static_cast<double>(state.iterations());
     state.counters["ratio"] = systemTotal / baselineTotal;
-    state.counters["aim"] = aim;
+    if (aim > 0) state.counters["aim"] = aim;
 }
 
 void BM_PpmP6(benchmark::State& state)
@@ -283,6 +303,14 @@ void BM_IlbmAgainstTgaRunLength(benchmark::State& state)
     Compare(state, IlbmCodec::Decode, file, baseline, 3.0);
 }
 
+// The bitmap text has no bound of its own: this measures that a large file decodes in linear time.
+void BM_XbmAgainstPgm(benchmark::State& state)
+{
+    static const Bytes file = Xbm();
+    static const Bytes baseline = Pgm();
+    Compare(state, XbmCodec::Decode, file, baseline, 0);
+}
+
 } // namespace
 
 BENCHMARK(BM_PpmP6)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -293,4 +321,5 @@ BENCHMARK(BM_PcxAgainstTgaRunLength)->UseManualTime()->Unit(benchmark::kMillisec
 BENCHMARK(BM_RasRunLengthAgainstTgaRunLength)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CelAgainstPgm)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IlbmAgainstTgaRunLength)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XbmAgainstPgm)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -1,6 +1,7 @@
 #include "image/codecs/RasCodec.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -57,45 +58,57 @@ bool IsSupported(const RasHeader& h)
 // on into the next row.
 class RunLengthBytes {
 public:
-    explicit RunLengthBytes(ByteReader& reader) : reader_(reader) {}
+    explicit RunLengthBytes(std::span<const uint8_t> data) : data_(data) {}
 
     // Fills out; false when the data ran out first (the rest of out is then 0).
     bool Fill(std::span<uint8_t> out)
     {
-        size_t x = 0;
-        const auto ranOut = [&] {
-            std::fill(out.begin() + static_cast<std::ptrdiff_t>(x), out.end(), 0);
-            return false;
-        };
-        while (x < out.size()) {
+        uint8_t* to = out.data();
+        uint8_t* const end = to + out.size();
+        const uint8_t* from = data_.data() + pos_;
+        const uint8_t* const last = data_.data() + data_.size();
+        bool whole = true;
+        while (to < end) {
             if (run_ > 0) {
-                const size_t k = std::min(run_, out.size() - x);
-                std::fill_n(out.begin() + x, k, value_);
+                const size_t k = std::min(run_, static_cast<size_t>(end - to));
+                std::memset(to, value_, k);
                 run_ -= k;
-                x += k;
+                to += k;
                 continue;
             }
-            if (reader_.Remaining() == 0) return ranOut();
-            const uint8_t b = reader_.U8();
+            if (from == last) {
+                whole = false;
+                break;
+            }
+            const uint8_t b = *from++;
             if (b != kEscape) {
-                out[x++] = b;
+                *to++ = b;
                 continue;
             }
-            const uint8_t n = reader_.U8();
-            if (reader_.Failed()) return ranOut();
+            if (from == last) {
+                whole = false;
+                break;
+            }
+            const uint8_t n = *from++;
             if (n == 0) {
-                out[x++] = kEscape;
+                *to++ = kEscape;
                 continue;
             }
-            value_ = reader_.U8();
-            if (reader_.Failed()) return ranOut();
+            if (from == last) {
+                whole = false;
+                break;
+            }
+            value_ = *from++;
             run_ = size_t{n} + 1;
         }
-        return true;
+        std::memset(to, 0, static_cast<size_t>(end - to));
+        pos_ = static_cast<size_t>(from - data_.data());
+        return whole;
     }
 
 private:
-    ByteReader& reader_;
+    std::span<const uint8_t> data_;
+    size_t pos_ = 0;
     size_t run_ = 0;
     uint8_t value_ = 0;
 };
@@ -110,6 +123,17 @@ void ConvertRow(const uint8_t* in, uint8_t* out, size_t width, uint32_t depth, b
         return;
     case 8:
         std::copy_n(in, width, out);
+        return;
+    case 24:
+        if (!rgbOrder) {
+            std::copy_n(in, width * 3, out);
+            return;
+        }
+        for (size_t x = 0; x < width; ++x, in += 3, out += 3) {
+            out[0] = in[2];
+            out[1] = in[1];
+            out[2] = in[0];
+        }
         return;
     default: {
         const size_t step = depth / 8;
@@ -156,7 +180,7 @@ int RasCodec::Decode(Image& image, std::span<const uint8_t> file)
     if (image.PixelCount() == 0) return 1;
 
     std::vector<uint8_t> row(static_cast<size_t>(rowLength));
-    RunLengthBytes runs(reader);
+    RunLengthBytes runs(file.subspan(reader.Offset()));
     const size_t width = h.width;
     const size_t outRow = static_cast<size_t>(image.RowBytes());
     // A row the data does not fill is kept as far as it goes (the rest 0) and ends the reading.

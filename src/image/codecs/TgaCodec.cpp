@@ -1,6 +1,7 @@
 #include "image/codecs/TgaCodec.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -73,25 +74,27 @@ bool IsSupported(const TgaHeader& h)
 // Packets: a header byte h gives (h & 0x7F) + 1 pixels, one value repeated when h >= 0x80, else that many
 // literal pixels. Packets flow across row ends; a run stops at the last pixel, and a packet the data does not
 // hold whole ends the decoding.
-void DecodeRunLength(ByteReader& reader, uint8_t* out, size_t total, size_t bpp)
+template <size_t Bpp>
+void DecodeRunLength(std::span<const uint8_t> data, uint8_t* out, size_t total)
 {
+    const uint8_t* from = data.data();
+    const uint8_t* const last = from + data.size();
     size_t at = 0;
-    while (at < total && reader.Remaining() > 0) {
-        const uint8_t h = reader.U8();
+    while (at < total && from < last) {
+        const uint8_t h = *from++;
         const size_t count = (h & 0x7Fu) + 1;
-        const size_t bytes = std::min(count * bpp, total - at);
+        const size_t bytes = std::min(count * Bpp, total - at);
         if (h >= 0x80) {
-            const std::span<const uint8_t> value = reader.Bytes(bpp);
-            if (value.empty()) return;
-            if (bpp == 1) {
-                std::fill_n(out + at, bytes, value[0]);
-            } else {
-                for (size_t k = 0; k < bytes; k += bpp) std::copy_n(value.data(), std::min(bpp, bytes - k), out + at + k);
-            }
+            if (static_cast<size_t>(last - from) < Bpp) return;
+            uint8_t value[Bpp];
+            std::memcpy(value, from, Bpp);
+            from += Bpp;
+            uint8_t* to = out + at;
+            for (size_t k = 0; k < bytes; k += Bpp) std::memcpy(to + k, value, std::min(Bpp, bytes - k));
         } else {
-            const std::span<const uint8_t> literal = reader.Bytes(count * bpp);
-            if (literal.empty()) return;
-            std::copy_n(literal.data(), bytes, out + at);
+            if (static_cast<size_t>(last - from) < count * Bpp) return;
+            std::memcpy(out + at, from, bytes);
+            from += count * Bpp;
         }
         at += bytes;
     }
@@ -135,7 +138,13 @@ int TgaCodec::Decode(Image& image, std::span<const uint8_t> file)
     if (h.imageType == kColourMapped || h.imageType == kTrueColour) {
         std::copy_n(reader.Cursor(), std::min(total, reader.Remaining()), image.Pixels());
     } else if (total > 0) {
-        DecodeRunLength(reader, image.Pixels(), total, bpp);
+        const std::span<const uint8_t> data = file.subspan(reader.Offset());
+        switch (bpp) {
+        case 1: DecodeRunLength<1>(data, image.Pixels(), total); break;
+        case 2: DecodeRunLength<2>(data, image.Pixels(), total); break;
+        case 3: DecodeRunLength<3>(data, image.Pixels(), total); break;
+        default: DecodeRunLength<4>(data, image.Pixels(), total); break;
+        }
     }
     if ((h.descriptor & kTopDown) == 0 && total > 0)
         FlipRows(image.Pixels(), static_cast<size_t>(image.RowBytes()), static_cast<size_t>(image.Height()));
