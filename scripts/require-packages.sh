@@ -7,6 +7,7 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev libstb-dev
   zlib1g-dev libpng-dev libjpeg62-turbo-dev
+  qt6-base-dev
 )
 
 missing=()

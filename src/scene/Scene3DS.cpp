@@ -1083,7 +1083,9 @@ Object3D* Scene3DS::FindTarget(const char* name) const
 }
 
 // The parent a node's object hangs under: the World for no parent, an unknown id, a parent node without object,
-// and for a parent chain that leads back to the node or runs longer than kMaxChain nodes.
+// and for a parent whose chain of ancestors (by the file's parent ids, the parent included) leads back to the node
+// or holds more than kMaxChain nodes. Judged on the ids alone, so the order of attaching does not matter and no
+// object can end up below itself.
 Object3D* Scene3DS::ParentOf(const Node3DS& node) const
 {
     if (node.parentId == Node3DS::kNoParent) return world_;
@@ -1091,7 +1093,7 @@ Object3D* Scene3DS::ParentOf(const Node3DS& node) const
     if (found == nodesById_.end() || !found->second->object) return world_;
     const Node3DS* ancestor = found->second;
     for (int steps = 0; ancestor; ++steps) {
-        if (ancestor->object == node.object || steps > kMaxChain) return world_;
+        if (ancestor->object == node.object || steps >= kMaxChain) return world_;
         if (ancestor->parentId == Node3DS::kNoParent) break;
         const auto up = nodesById_.find(ancestor->parentId);
         if (up == nodesById_.end() || !up->second->object) break;
