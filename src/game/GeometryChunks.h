@@ -6,6 +6,7 @@
 
 class Geometry;
 class Material;
+class Mesh;
 class Polygon;
 class TagFileReader;
 class TagFileWriter;
@@ -48,3 +49,17 @@ void WriteTextureChunk(TagFileWriter& writer, int tag, const Texture& texture);
 // The texture built from the record's name, flags and bitmap (in the bitmap's own format). Null without a
 // TEX_BITMAP or when the last one is refused; a later TEX_BITMAP replaces an earlier one.
 std::unique_ptr<Texture> ReadTextureChunk(TagFileReader& reader);
+
+// MESH_NUMPOLYS, MESH_NUMVERTS, MESH_NAME ("NULL" without a name), MESH_INDEX (index), MESH_LOC (position),
+// MESH_MATRIXX, MESH_MATRIXY, MESH_MATRIXZ (x, y, z of rows 0-2 of the local matrix), one MESH_VERT per vertex
+// and one MESH_POLY per polygon, in array order. False, writing nothing, for a table of more than kPaintOnIndex
+// materials or a polygon WritePolyChunk refuses.
+bool WriteMeshChunk(TagFileWriter& writer, int tag, const Mesh& mesh, int index, const PtrArray<Material>& materials);
+
+// Reads a mesh record into a new mesh and puts it into meshTable at its MESH_INDEX (a mesh already in that slot
+// moves to the first free slot), or at the first free slot when the record has none; returns it. The mesh is
+// refused, leaving the table as it was, when a count is negative, (vertices + polygons) x 8 exceeds the record,
+// MESH_NUMVERTS is missing or comes twice, a vertex or polygon comes before MESH_NUMVERTS or beyond its count, a
+// corner index lies outside the vertex array, or MESH_INDEX lies outside 0-65535. MESH_NUMPOLYS counts only
+// before MESH_NUMVERTS. Polygons' materials resolve as ReadPolyChunk's.
+Mesh* ReadMeshChunk(TagFileReader& reader, PtrArray<Mesh>& meshTable, const PtrArray<Material>& materials);

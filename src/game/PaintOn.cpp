@@ -1,5 +1,6 @@
 #include "game/PaintOn.h"
 
+#include "engine/Camera.h"
 #include "engine/Geometry.h"
 #include "engine/Material.h"
 #include "engine/Polygon.h"
@@ -70,9 +71,10 @@ void PutTexel(Image* texture, const Vector3& colour, int x, int y)
         return;
     uint8_t* texel = texture->Pixels() + offset;
     if (texture->Format() == 16) {
-        const uint16_t word = static_cast<uint16_t>((Truncate(colour.x * 32.0f) << 11) |
-                                                    ((Truncate(colour.y * 64.0f) << 5) & 0x7E0) |
-                                                    (Truncate(colour.z * 32.0f) & 0x1F));
+        const auto field = [](float value) { return static_cast<unsigned>(Truncate(value)); };
+        const uint16_t word = static_cast<uint16_t>((field(colour.x * 32.0f) << 11) |
+                                                    ((field(colour.y * 64.0f) << 5) & 0x7E0u) |
+                                                    (field(colour.z * 32.0f) & 0x1Fu));
         texel[0] = static_cast<uint8_t>(word & 0xFF);
         texel[1] = static_cast<uint8_t>(word >> 8);
     } else if (texture->Format() == 11) {
@@ -153,6 +155,8 @@ void RasterTriangle(Image* texture, const Polygon& polygon, const Vector3& colou
 unsigned char NearestPaletteIndex(const Vector3& colour, const unsigned char* palette)
 {
     static const SqrtTables tables;
+    if (palette == nullptr)
+        return 0;
     const int c[3] = {std::clamp(Truncate(colour.x * 256.0f), 0, 256), std::clamp(Truncate(colour.y * 256.0f), 0, 256),
                       std::clamp(Truncate(colour.z * 256.0f), 0, 256)};
     int best = 0;
@@ -176,6 +180,34 @@ int WeldMeshVertices(Geometry* geometry, float grid)
     if (geometry == nullptr)
         return 0;
     return geometry->Weld(grid, Geometry::WeldIndex::kStoreInMapping);
+}
+
+Object3D* NextNodeDepthFirst(Object3D* node, Object3D* root)
+{
+    return node == nullptr ? nullptr : NextInWalk(node, root);
+}
+
+void DecalProjector::Setup(Camera* camera, const int* viewRect)
+{
+    camera_ = camera;
+    viewRect_ = viewRect;
+    inverse_ = Inverse(camera->local);
+    distance_ = static_cast<float>(viewRect[3]) / std::tan(camera->GetZoom());
+    const Vector3 view = camera->local[2];
+    planePoint_ = camera->position + view * distance_;
+    d_ = -view.Dot(planePoint_);
+}
+
+Vector3 DecalProjector::Project(const Vector3& point) const
+{
+    const Vector3 view = camera_->local[2];
+    const Vector3 toCamera = camera_->position - point;
+    const float t = -(view.Dot(point) + d_) / toCamera.Dot(view);
+    Vector3 q = toCamera * t + point;
+    q -= camera_->position;
+    q = q * inverse_;
+    return Vector3(-1.05f * q.x + float(viewRect_[0]) + 0.5f * float(viewRect_[2]),
+                   1.05f * q.y + float(viewRect_[1]) + 0.5f * float(viewRect_[3]), q.z);
 }
 
 void ResetPaintOnState()

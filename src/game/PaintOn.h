@@ -1,11 +1,14 @@
 #pragma once
 
+#include "engine/Matrix.h"
 #include "engine/Vector3.h"
 
 #include <cstdint>
 
+class Camera;
 class Geometry;
 class Image;
+class Object3D;
 class Material;
 class Polygon;
 
@@ -26,12 +29,35 @@ void PutTexel(Image* texture, const Vector3& colour, int x, int y);
 void RasterTriangle(Image* texture, const Polygon& polygon, const Vector3& colour);
 
 // The index of the palette entry (256 entries of red, green, blue) nearest to colour (components 0-1, clamped),
-// by weighted square-root distances per channel; the first of equal entries wins.
+// by weighted square-root distances per channel; the first of equal entries wins. 0 for a null palette.
 unsigned char NearestPaletteIndex(const Vector3& colour, const unsigned char* palette);
 
 // The engine's weld on a grid, leaving each vertex's new index in the bytes of its mapping.v; returns the number
 // of vertices removed (0 for a null geometry).
 int WeldMeshVertices(Geometry* geometry, float grid);
+
+// The node after node in a depth-first walk of root's subtree: its first child, else its next sibling, else the
+// next sibling of its nearest ancestor below root; null when the walk is complete.
+Object3D* NextNodeDepthFirst(Object3D* node, Object3D* root);
+
+// Maps 3D points to screen positions on the camera's projection plane, for decals. Borrows the camera and the
+// view rectangle (x, y, width, height).
+class DecalProjector {
+public:
+    // Keeps both, the inverse of the camera's local matrix, and the projection plane at distance
+    // height / tan(zoom) along the camera's view direction (row 2 of its local matrix).
+    void Setup(Camera* camera, const int* viewRect);
+    // Where the line from point to the camera meets the plane, in the camera's frame, as screen x, y (z kept).
+    Vector3 Project(const Vector3& point) const;
+
+private:
+    const int* viewRect_ = nullptr;
+    Camera* camera_ = nullptr;
+    Matrix inverse_;
+    Vector3 planePoint_;
+    float distance_ = 0.0f;
+    float d_ = 0.0f;
+};
 
 // Forgets the colour PutTexel remembered, for tests.
 void ResetPaintOnState();

@@ -1,6 +1,9 @@
 #include "game/PartData.h"
 
+#include "engine/Geometry.h"
+#include "engine/Mesh.h"
 #include "foundation/ByteReader.h"
+#include "game/PaintOn.h"
 #include "tagfile/TagFileReader.h"
 #include "tagfile/Tags.h"
 
@@ -77,6 +80,23 @@ bool PartData::Load(TagFileReader& reader, PtrArray<Material>& materials)
         }
     }
     return !reader.Failed();
+}
+
+void PartData::CollectPaintOnPolygons()
+{
+    if (region != 2 || mesh == nullptr || mesh->geometry == nullptr)
+        return;
+    const Geometry& geometry = *mesh->geometry;
+    unsigned count = 0;
+    for (int p = 0; p < geometry.polygonCount; ++p)
+        count += IsPaintOnMaterial(geometry.polygons[p].material) ? 1 : 0;
+    // Room for all of them at once, so a mesh of many painted polygons is not regrown per polygon.
+    unsigned slot = paintOnPolygons.Count();
+    paintOnPolygons.SetSize(slot + count);
+    for (int p = 0; p < geometry.polygonCount; ++p) {
+        if (IsPaintOnMaterial(geometry.polygons[p].material))
+            paintOnPolygons[slot++] = &geometry.polygons[p];
+    }
 }
 
 void DeletePartData(PartData* part)

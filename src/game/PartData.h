@@ -30,6 +30,10 @@ public:
     // replaces the first. False when the reader failed.
     bool Load(TagFileReader& reader, PtrArray<Material>& materials);
 
+    // For a body part (region 2) with a mesh: every polygon of the mesh, in order, whose material is a paint-on
+    // material is added to paintOnPolygons.
+    void CollectPaintOnPolygons();
+
     QenStr name;
     int id = -1;
     // Model number of the owning car model; set by its loader.

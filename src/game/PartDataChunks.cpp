@@ -1,5 +1,6 @@
 #include "game/PartDataChunks.h"
 
+#include "engine/Mesh.h"
 #include "game/PaintOnMarker.h"
 #include "game/PartData.h"
 #include "tagfile/TagFileWriter.h"
@@ -29,7 +30,7 @@ bool WritePartDataChunk(TagFileWriter& writer, int tag, const PartData& part, co
     writer.WriteString(PD_NAME.Id(), part.name);
     writer.WriteInt(PD_CUSTOM.Id(), part.custom ? 1 : 0);
     writer.WriteInt(PD_REGION.Id(), part.region);
-    writer.WriteString(PD_MESHNAME.Id(), part.meshName);
+    writer.WriteString(PD_MESHNAME.Id(), part.mesh != nullptr ? QenStr(part.mesh->name.c_str()) : part.meshName);
     writer.WriteFloat(PD_COSTMIN.Id(), part.costMin);
     writer.WriteFloat(PD_COSTMAX.Id(), part.costMax);
     WriteDeps(writer, PD_ATTACHDEP.Id(), part.attachDeps);

@@ -1,5 +1,7 @@
 #include "game/PartData.h"
 
+#include "engine/Mesh.h"
+
 #include "ChunkFiles.h"
 #include "game/PaintOnMarker.h"
 #include "game/PartDataChunks.h"
@@ -227,6 +229,28 @@ TEST_F(PartDataTest, PartWithoutMultiMaterialOrDependenciesWritesEmptyChunksAndN
         f.End();
     });
     EXPECT_EQ(file, expected.Data());
+}
+
+TEST_F(PartDataTest, MeshNameComesFromTheLinkedMeshElseFromThePart)
+{
+    PartData part;
+    part.meshName = "$Hood";
+    Mesh unnamed;
+    Mesh named;
+    named.name = "Hood01";
+    const struct {
+        const char* name;
+        Mesh* mesh;
+        const char* written;
+    } cases[] = {{"no mesh", nullptr, "$Hood"}, {"named mesh", &named, "Hood01"}, {"unnamed mesh", &unnamed, "NULL"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        part.mesh = c.mesh;
+        const Bytes file = WritePart(part);
+        TagFileBytes chunk;
+        chunk.String(N(PD_MESHNAME), c.written);
+        EXPECT_NE(std::search(file.begin(), file.end(), chunk.Data().begin(), chunk.Data().end()), file.end());
+    }
 }
 
 TEST_F(PartDataTest, TableOfMoreThan666MaterialsIsRefused)

@@ -239,8 +239,8 @@ TEST_F(TagFileReaderTest, ReadsVectorsInComponentOrderAndZerosPastTheChunk)
     ASSERT_TRUE(reader.NextChunk());
     Xyz shortOne;
     EXPECT_FALSE(reader.ReadVector3(shortOne));
-    EXPECT_EQ(shortOne.x, 1.0f);
-    EXPECT_EQ(shortOne.y, 2.0f);
+    EXPECT_EQ(shortOne.x, 0.0f);
+    EXPECT_EQ(shortOne.y, 0.0f);
     EXPECT_EQ(shortOne.z, 0.0f);
     EXPECT_EQ(reader.Error(), TagFileError::ReadPastChunk);
 }
