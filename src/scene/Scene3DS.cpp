@@ -25,7 +25,7 @@
 
 namespace {
 
-// Chunks may nest this deep (the main chunk is level 1).
+// Chunks may nest this deep (the main chunk is level 1, its sub-chunks level 2).
 constexpr int kMaxDepth = 32;
 // Names keep this many characters.
 constexpr size_t kMaxName = 255;
@@ -968,7 +968,7 @@ void Scene3DS::Load(const char* path, const char* textureDir, TextureManager* te
     bool ok = !reader.Failed() && id == Chunk3DS::kMain && length >= 6 && length - 6 <= reader.Remaining();
     if (ok) {
         ByteReader body = reader.Sub(length - 6);
-        context.depth = 1;
+        context.depth = 0;
         ok = ReadChunks(context, body);
     }
     if (!ok) {

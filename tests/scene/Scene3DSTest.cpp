@@ -465,7 +465,7 @@ TEST(Scene3DSKeys, BrokenParentChainsHangUnderTheWorld)
     s.Begin(S::kObjectTrack).NodeId(1).NodeHeader("a", 2).End();
     s.Begin(S::kObjectTrack).NodeId(2).NodeHeader("b", 1).End();
     for (int i = 0; i < 300; ++i) {
-        const std::string name = "d" + std::to_string(i);
+        const std::string name = std::string("d").append(std::to_string(i));
         s.Begin(S::kObjectTrack).NodeId(static_cast<uint16_t>(3 + i));
         s.NodeHeader("$$$DUMMY", i == 0 ? 0xFFFF : static_cast<uint16_t>(2 + i)).Begin(S::kDummyName).Name(name).End().End();
     }
