@@ -163,14 +163,14 @@ public:
     }
 
 private:
-    void Reallocate(unsigned slots) {
+    void Reallocate(unsigned slotCount) {
         std::unique_ptr<T*[]> items;
-        if (slots != 0) {
-            items = std::make_unique_for_overwrite<T*[]>(slots);
-            std::copy_n(items_.get(), std::min(count_, slots), items.get());
+        if (slotCount != 0) {
+            items = std::make_unique_for_overwrite<T*[]>(slotCount);
+            std::copy_n(items_.get(), std::min(count_, slotCount), items.get());
         }
         items_ = std::move(items);
-        allocated_ = slots;
+        allocated_ = slotCount;
     }
 
     // Whether the item that SetAt moves out of slot skip has somewhere to go: another null slot, or room to grow.

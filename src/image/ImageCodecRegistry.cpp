@@ -4,8 +4,15 @@
 
 #include "image/ImageCodec.h"
 #include "image/codecs/BmpCodec.h"
+#include "image/codecs/CelCodec.h"
+#include "image/codecs/GifCodec.h"
+#include "image/codecs/IlbmCodec.h"
 #include "image/codecs/JpegCodec.h"
+#include "image/codecs/PcxCodec.h"
 #include "image/codecs/PngCodec.h"
+#include "image/codecs/PpmCodec.h"
+#include "image/codecs/RasCodec.h"
+#include "image/codecs/TgaCodec.h"
 
 namespace {
 
@@ -21,12 +28,18 @@ std::unique_ptr<ImageCodec> Make()
 // codec used to be inserted at the head of a list), and only the first codec whose extension list matches a
 // name is tried, so a codec further down wins any name that an earlier one also claims. Stored names and
 // callers depend on which codec reads a file: keep the order below when adding a codec.
-//   JPEG, PCX, TGA, BMP, GIF, PNG, PPM, CEL, IFF/ILBM, Sun raster
-// XBM, XPM and XWD are deliberately never registered.
+// XbmCodec is deliberately never registered (and XPM and XWD have no codec at all).
 constexpr CodecFactory kBuiltinCodecs[] = {
     Make<JpegCodec>,
+    Make<PcxCodec>,
+    Make<TgaCodec>,
     Make<BmpCodec>,
+    Make<GifCodec>,
     Make<PngCodec>,
+    Make<PpmCodec>,
+    Make<CelCodec>,
+    Make<IlbmCodec>,
+    Make<RasCodec>,
 };
 
 // In lookup order; empty until the first Load or Save.

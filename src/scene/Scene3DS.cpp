@@ -25,7 +25,7 @@
 
 namespace {
 
-// Chunks may nest this deep (the main chunk is level 1).
+// Chunks may nest this deep (the main chunk is level 1, its sub-chunks level 2).
 constexpr int kMaxDepth = 32;
 // Names keep this many characters.
 constexpr size_t kMaxName = 255;
@@ -968,7 +968,7 @@ void Scene3DS::Load(const char* path, const char* textureDir, TextureManager* te
     bool ok = !reader.Failed() && id == Chunk3DS::kMain && length >= 6 && length - 6 <= reader.Remaining();
     if (ok) {
         ByteReader body = reader.Sub(length - 6);
-        context.depth = 1;
+        context.depth = 0;
         ok = ReadChunks(context, body);
     }
     if (!ok) {
@@ -1083,7 +1083,9 @@ Object3D* Scene3DS::FindTarget(const char* name) const
 }
 
 // The parent a node's object hangs under: the World for no parent, an unknown id, a parent node without object,
-// and for a parent chain that leads back to the node or runs longer than kMaxChain nodes.
+// and for a parent whose chain of ancestors (by the file's parent ids, the parent included) leads back to the node
+// or holds more than kMaxChain nodes. Judged on the ids alone, so the order of attaching does not matter and no
+// object can end up below itself.
 Object3D* Scene3DS::ParentOf(const Node3DS& node) const
 {
     if (node.parentId == Node3DS::kNoParent) return world_;
@@ -1091,7 +1093,7 @@ Object3D* Scene3DS::ParentOf(const Node3DS& node) const
     if (found == nodesById_.end() || !found->second->object) return world_;
     const Node3DS* ancestor = found->second;
     for (int steps = 0; ancestor; ++steps) {
-        if (ancestor->object == node.object || steps > kMaxChain) return world_;
+        if (ancestor->object == node.object || steps >= kMaxChain) return world_;
         if (ancestor->parentId == Node3DS::kNoParent) break;
         const auto up = nodesById_.find(ancestor->parentId);
         if (up == nodesById_.end() || !up->second->object) break;

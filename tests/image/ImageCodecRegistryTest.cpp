@@ -49,8 +49,7 @@ TEST(ImageCodecRegistry, MatchesExtension)
 }
 
 // Lookup walks the registration order backwards (JPEG, PCX, TGA, BMP, GIF, PNG, PPM, CEL, IFF/ILBM, Sun raster
-// registered in that order). Codecs arrive one at a time, so this pins the relative order of those present and
-// that each appears once.
+// registered in that order); each codec appears once, and XBM, XPM and XWD are never registered.
 TEST(ImageCodecRegistry, LookupOrderIsTheReverseOfRegistration)
 {
     const std::vector<std::string> lookupOrder = {
@@ -59,18 +58,32 @@ TEST(ImageCodecRegistry, LookupOrderIsTheReverseOfRegistration)
     };
     ImageCodecRegistry::RegisterBuiltinCodecs();
     ImageCodecRegistry::RegisterBuiltinCodecs();
-    const std::vector<const ImageCodec*> codecs = ImageCodecRegistry::LookupOrder();
-    ASSERT_FALSE(codecs.empty());
-    size_t next = 0;
-    for (const ImageCodec* codec : codecs) {
-        SCOPED_TRACE(codec->Extensions());
-        while (next < lookupOrder.size() && lookupOrder[next] != codec->Extensions()) ++next;
-        ASSERT_LT(next, lookupOrder.size()) << "registered out of order, twice, or not a built-in codec";
-        ++next;
-    }
-    EXPECT_EQ(ImageCodecRegistry::Find("picture.BMP")->Extensions(), std::string(".bmp"));
-    for (const char* name : {"picture.xbm", "picture.xpm", "picture.xwd"}) {
-        EXPECT_EQ(ImageCodecRegistry::Find(name), nullptr) << name;
+    std::vector<std::string> registered;
+    for (const ImageCodec* codec : ImageCodecRegistry::LookupOrder()) registered.push_back(codec->Extensions());
+    EXPECT_EQ(registered, lookupOrder);
+
+    struct Case {
+        const char* fileName;
+        const char* extensions; // null: no codec
+    };
+    const Case cases[] = {
+        {"picture.BMP", ".bmp"},
+        {"picture.Ham8", ".iff;.lbm;.ham;.ham8;.ilbm;.ehb"},
+        {"picture.sun", ".ras;.sun"},
+        {"picture.jpeg", ".jpg;.jpeg"},
+        {"picture.xbm", nullptr},
+        {"picture.xpm", nullptr},
+        {"picture.xwd", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fileName);
+        const ImageCodec* codec = ImageCodecRegistry::Find(c.fileName);
+        if (c.extensions == nullptr) {
+            EXPECT_EQ(codec, nullptr);
+        } else {
+            ASSERT_NE(codec, nullptr);
+            EXPECT_STREQ(codec->Extensions(), c.extensions);
+        }
     }
 }
 

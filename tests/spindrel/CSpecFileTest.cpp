@@ -292,7 +292,8 @@ TEST_F(CSpecFileTest, ReadsHandEditedStatements)
         {"a quoted mesh name loses its final underscore", first + "MeshName: \"$door_\"\n",
          [](CSpecPart& p) { p.MeshName = "$door"; }},
         {"an unquoted mesh name too", first + "MeshName: hood_\n", [](CSpecPart& p) { p.MeshName = "hood"; }},
-        {"a mesh name with blanks is its first token", first + "MeshName: \"my mesh\"\n",
+        {"a quoted mesh name with a blank keeps nothing (its first token holds one quote)",
+         first + "MeshName: \"my mesh\"\n",
          [](CSpecPart& p) { p.MeshName = ""; }},
         {"no word after the name", first + "Name: \"Big Car\"\n", [](CSpecPart& p) { p.Name = "Big Car"; }},
         {"custom in any case", first + "Name: \"Big Car\" CUSTOM\n",
@@ -413,6 +414,112 @@ TEST_F(CSpecFileTest, ReadingEndsAtAFailedStream)
     std::istringstream endless(std::string(1 << 20, 'a'));
     file.Read(endless, doc);
     EXPECT_EQ(doc.Parts.Count(), 0u);
+}
+
+TEST_F(CSpecFileTest, PartsPastTheLimitAreIgnoredAndReported)
+{
+    std::string text;
+    for (int id = 1; id <= CSpecFile::kMaxParts + 2; ++id)
+        text += "Part#: " + std::to_string(id) + "\nRegion: Engine\n";
+    text += "Name: \"Late\" Custom\nCarID: 9\n";
+    ReadText(text, doc);
+    ASSERT_EQ(doc.Parts.Count(), 4096u);
+    EXPECT_EQ(doc.Parts[4095]->Id, 4096);
+    EXPECT_EQ(doc.Parts[4095]->Region, CSpecPart::kEngine);
+    // Part statements after an ignored "Part#:" reach no part; car statements still count.
+    EXPECT_STREQ(doc.Parts[4095]->Name.c_str(), "New Part");
+    EXPECT_STREQ(doc.CarID.c_str(), "9");
+    ASSERT_EQ(shell.warnings.size(), 1u);
+    EXPECT_NE(shell.warnings[0].first.find("4096"), std::string::npos);
+
+    shell.warnings.clear();
+    CSpindrelDoc exactly(shell);
+    ReadText(text.substr(0, text.find("Part#: 4097")), exactly);
+    EXPECT_EQ(exactly.Parts.Count(), 4096u);
+    EXPECT_TRUE(shell.warnings.empty());
+}
+
+TEST(CSpecFileRefusal, NamesTheFieldOfAValueTheTextCannotCarry)
+{
+    struct Case {
+        SpecField field;
+        const char* value;
+        const char* named;  // a word of the refusal; null when the value is taken
+    };
+    const Case cases[] = {
+        {SpecField::MeshName, "$door", nullptr},
+        {SpecField::MeshName, "", nullptr},
+        {SpecField::MeshName, "$door_", nullptr},
+        {SpecField::MeshName, "front door", "mesh name"},
+        {SpecField::MeshName, "door\t", "mesh name"},
+        {SpecField::MeshName, "$do\"or", "mesh name"},
+        {SpecField::Name, "Big \"V8\"", "part name"},
+        {SpecField::Name, "Big V8 / more; ,", nullptr},
+        {SpecField::Name, "two\nlines", "part name"},
+        {SpecField::IgSound, "a\"b.wav", "ignition sound"},
+        {SpecField::IgSound, "my start.wav", nullptr},
+        {SpecField::Car3dFile, "Rig\".3ds", "3DS file"},
+        {SpecField::CarName, "The \"Rig\"", "car name"},
+        {SpecField::CarName, "", nullptr},
+        {SpecField::CarID, "12", nullptr},
+        {SpecField::CarID, "", nullptr},
+        {SpecField::CarID, "1 2", "car ID"},
+        {SpecField::MinCost, "  15", nullptr},
+        {SpecField::MinCost, "15  ", nullptr},
+        {SpecField::MinCost, "abc", nullptr},
+        {SpecField::MinCost, "", "minimum cost"},
+        {SpecField::MinCost, "   ", "minimum cost"},
+        {SpecField::MinCost, "1,5", "minimum cost"},
+        {SpecField::MaxCost, "1 5", "maximum cost"},
+        {SpecField::MaxCost, " 1\t5", "maximum cost"},
+        {SpecField::MaxCost, "1500", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("value [") + c.value + "]");
+        const char* refusal = CSpecFile::Refusal(c.field, c.value);
+        if (c.named == nullptr) {
+            EXPECT_EQ(refusal, nullptr) << refusal;
+        } else {
+            ASSERT_NE(refusal, nullptr);
+            EXPECT_NE(std::string(refusal).find(c.named), std::string::npos) << refusal;
+        }
+    }
+}
+
+// Every value the setters take reads back equal in both forms, apart from the blanks around a cost and the
+// final '_' of a mesh name.
+TEST_F(CSpecFileTest, EveryValueTheSettersTakeReadsBack)
+{
+    const char* const texts[] = {"", "x", "Big V8 / ; , CUSTOM", "  lead", "trail  ", "tab\there", "#mesh_01",
+                                 "$a/b", "-", "/", ";", ",x", "Stock", "None", "none", "\"", "a b"};
+    for (const auto form : {CSpecFile::Form::Long, CSpecFile::Form::Compressed}) {
+        for (const char* text : texts) {
+            SCOPED_TRACE(std::string("value [") + text + "]");
+            CSpindrelDoc written(shell);
+            CSpecPart& part = *written.Parts[static_cast<unsigned>(written.NewPart(CSpecPart::kEngine))];
+            written.SetCarText(SpecField::CarName, text);
+            written.SetCarText(SpecField::Car3dFile, text);
+            written.SetCarText(SpecField::CarID, text);
+            for (SpecField field : {SpecField::Name, SpecField::MeshName, SpecField::MinCost, SpecField::MaxCost,
+                                    SpecField::IgSound})
+                written.SetPartText(part, field, text);
+
+            CSpindrelDoc read(shell);
+            ReadText(file.Write(written, form), read);
+            EXPECT_STREQ(read.CarName.c_str(), written.CarName.c_str());
+            EXPECT_STREQ(read.Car3dFile.c_str(), written.Car3dFile.c_str());
+            QenStr id = written.CarID;
+            id.Trim();
+            EXPECT_STREQ(read.CarID.c_str(), id.c_str());
+            ASSERT_EQ(read.Parts.Count(), 1u);
+            CSpecPart expected = part;
+            expected.MinCost.Trim();
+            expected.MaxCost.Trim();
+            if (!expected.MeshName.IsEmpty() && expected.MeshName[expected.MeshName.Length() - 1] == '_')
+                expected.MeshName.DropRight(1);
+            ExpectSamePart(expected, *read.Parts[0]);
+        }
+    }
 }
 
 TEST_F(CSpecFileTest, ReadingFillsTheSlotsOfTheArrayInOrder)

@@ -484,13 +484,66 @@ TEST_F(CSpindrelDocTest, OpenReplacesThePartsAndKeepsCarFieldsTheFileLacks)
     EXPECT_FALSE(doc.IsModified());
 }
 
-TEST_F(CSpindrelDocTest, OpenOfAMissingFileFails)
+TEST_F(CSpindrelDocTest, OpenOfAFileThatCannotBeReadKeepsTheDocument)
 {
     TempFolder folder;
     Put(55);
+    doc.SetModifiedFlag();
     EXPECT_FALSE(doc.OnOpenDocument((folder.Path() / "none.spec").string().c_str()));
-    EXPECT_EQ(doc.Parts.Count(), 0u);
     EXPECT_FALSE(doc.OnOpenDocument(folder.Path().string().c_str()));
+    EXPECT_EQ(Order(), (std::vector<int32_t>{55}));
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_TRUE(doc.PathName().IsEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CSpindrelDocTest, TextSettersRefuseWhatTheSpecTextCannotCarry)
+{
+    CSpecPart& part = Put(1, CSpecPart::kEngine);
+    part.MeshName = "#block";
+    doc.SetModifiedFlag(false);
+
+    EXPECT_FALSE(doc.SetPartText(part, SpecField::MeshName, "#big block"));
+    EXPECT_STREQ(part.MeshName.c_str(), "#block");
+    EXPECT_FALSE(doc.SetCarText(SpecField::CarName, "The \"Rig\""));
+    EXPECT_TRUE(doc.CarName.IsEmpty());
+    EXPECT_FALSE(doc.SetPartText(part, SpecField::MinCost, "1,5"));
+    EXPECT_STREQ(part.MinCost.c_str(), "10");
+    EXPECT_FALSE(doc.IsModified());
+    ASSERT_EQ(shell.warnings.size(), 3u);
+    EXPECT_NE(shell.warnings[0].first.find("mesh name"), std::string::npos);
+    EXPECT_NE(shell.warnings[1].first.find("car name"), std::string::npos);
+    EXPECT_NE(shell.warnings[2].first.find("minimum cost"), std::string::npos);
+
+    // A value that only differs in case is a change.
+    EXPECT_TRUE(doc.SetPartText(part, SpecField::MeshName, "#BLOCK"));
+    EXPECT_STREQ(part.MeshName.c_str(), "#BLOCK");
+    EXPECT_TRUE(doc.IsModified());
+    doc.SetModifiedFlag(false);
+    EXPECT_TRUE(doc.SetPartText(part, SpecField::MeshName, "#BLOCK"));
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_FALSE(doc.SetCarText(SpecField::Name, "a car field only"));
+    EXPECT_FALSE(doc.SetPartText(part, SpecField::CarID, "a part field only"));
+}
+
+TEST(CSpecPartSetters, AnswerFalseAndNameTheField)
+{
+    CSpecPart part;
+    const char* refusal = nullptr;
+    EXPECT_FALSE(part.SetMeshName("front door", &refusal));
+    ASSERT_NE(refusal, nullptr);
+    EXPECT_NE(std::string(refusal).find("mesh name"), std::string::npos);
+    EXPECT_TRUE(part.MeshName.IsEmpty());
+    EXPECT_FALSE(part.SetName("a \"b\"", &refusal));
+    EXPECT_STREQ(part.Name.c_str(), "New Part");
+    EXPECT_FALSE(part.SetIgSound("a\"", &refusal));
+    EXPECT_FALSE(part.SetMaxCost("", &refusal));
+    EXPECT_TRUE(part.SetMinCost("  15", &refusal));
+    EXPECT_EQ(refusal, nullptr);
+    EXPECT_STREQ(part.MinCost.c_str(), "  15");
 }
 
 }  // namespace

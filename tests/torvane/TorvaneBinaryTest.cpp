@@ -85,7 +85,7 @@ TEST(TorvaneBinaryTest, WholeLogAndExitCodeOfEachKindOfArgument)
     const Case cases[] = {
         {"car name", {"Cobra"},
          "Making Car file: Data\\Cars\\Cobra.car\n"
-         "FATAL ERROR: (position) The car build is not available yet\n",
+         "FATAL ERROR: (position) Couldn't open spec file: Data\\Cars\\Cobra\\Cobra.spec\n",
          1},
         {"decal pack name with upper-case extension", {"Decals1.DPK"},
          "Making Decals pack: Data\\Decals\\Decals1.dpk\n"
@@ -97,7 +97,7 @@ TEST(TorvaneBinaryTest, WholeLogAndExitCodeOfEachKindOfArgument)
          1},
         {"editor's launch line: leading blank skipped, trailing blanks kept", {" ", "Cobra  "},
          "Making Car file: Data\\Cars\\Cobra  .car\n"
-         "FATAL ERROR: (position) The car build is not available yet\n",
+         "FATAL ERROR: (position) Couldn't open spec file: Data\\Cars\\Cobra  \\Cobra  .spec\n",
          1},
         {"unknown extension", {"x.dp"}, "Finished successfully.. Possibly.0", 2},
         {"no argument", {}, "Finished successfully.. Possibly.0", 2},

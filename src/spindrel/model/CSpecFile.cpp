@@ -1,5 +1,6 @@
 #include "spindrel/model/CSpecFile.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -183,6 +184,7 @@ bool CSpecFile::Load(const QenStr& path, CSpindrelDoc& doc) const
     std::ifstream in(*hostPath, std::ios::binary);
     if (!in)
         return false;
+    doc.Parts.Clear();
     Read(in, doc);
     return true;
 }
@@ -192,6 +194,7 @@ void CSpecFile::Read(std::istream& in, CSpindrelDoc& doc) const
     QenStr rest;
     int partIndex = -1;
     CSpecPart* part = nullptr;
+    bool toldOfExcess = false;
     // A failed stream ends the loop as the end of the file does, so an unreadable stream cannot keep it going.
     while (in.good()) {
         // A "/" after a statement continues with the next statement on the same line.
@@ -210,6 +213,13 @@ void CSpecFile::Read(std::istream& in, CSpindrelDoc& doc) const
         } else if (keyword == "CarMinSkill:") {
             rest.NextTokenOf(0, "").ToInt(&doc.CarMinSkill);
         } else if (keyword == "Part#:") {
+            if (partIndex + 1 >= kMaxParts) {
+                if (!toldOfExcess)
+                    doc.Report("The file holds more than 4096 parts; the parts after the first 4096 are ignored.");
+                toldOfExcess = true;
+                part = nullptr;
+                continue;
+            }
             ++partIndex;
             const unsigned index = static_cast<unsigned>(partIndex);
             if (index >= doc.Parts.Count() || doc.Parts[index] == nullptr)
@@ -217,10 +227,50 @@ void CSpecFile::Read(std::istream& in, CSpindrelDoc& doc) const
             part = doc.Parts[index];
             rest.NextTokenOf(0, "").ToInt(&part->Id);
         } else if (part != nullptr) {
-            // Part statements before the first "Part#:" have no part to go to and are passed over.
+            // Part statements before the first "Part#:", or after the last one read, have no part to go to.
             ReadPartStatement(keyword, rest, *part);
         }
     }
+}
+
+const char* CSpecFile::Refusal(SpecField field, const QenStr& value)
+{
+    const std::string_view text(value.c_str());
+    const auto holds = [&text](auto test) { return std::any_of(text.begin(), text.end(), test); };
+    const auto isSpace = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    const auto breaksQuotes = [](char c) { return c == '"' || c == '\n' || c == '\r'; };
+    // Blanks before and after a blank-free token are dropped by reading; blanks between its characters cut it.
+    const auto blankInside = [&] {
+        const size_t first = text.find_first_not_of(" \t\n\v\f\r");
+        const size_t last = text.find_last_not_of(" \t\n\v\f\r");
+        return first != std::string_view::npos &&
+               std::any_of(text.begin() + first, text.begin() + last + 1, isSpace);
+    };
+    switch (field) {
+    case SpecField::CarName:
+        return holds(breaksQuotes) ? "The car name cannot hold a double quote or a line break." : nullptr;
+    case SpecField::Car3dFile:
+        return holds(breaksQuotes) ? "The 3DS file name cannot hold a double quote or a line break." : nullptr;
+    case SpecField::Name:
+        return holds(breaksQuotes) ? "The part name cannot hold a double quote or a line break." : nullptr;
+    case SpecField::IgSound:
+        return holds(breaksQuotes) ? "The ignition sound cannot hold a double quote or a line break." : nullptr;
+    case SpecField::CarID:
+        return blankInside() ? "The car ID cannot hold a blank." : nullptr;
+    case SpecField::MeshName:
+        return holds(isSpace) || holds([](char c) { return c == '"'; })
+                   ? "The mesh name cannot hold a blank or a double quote."
+                   : nullptr;
+    case SpecField::MinCost:
+    case SpecField::MaxCost: {
+        const bool empty = text.find_first_not_of(" \t\n\v\f\r") == std::string_view::npos;
+        if (!empty && !blankInside() && !holds([](char c) { return c == ','; }))
+            return nullptr;
+        return field == SpecField::MinCost ? "The minimum cost must be one word without a comma."
+                                           : "The maximum cost must be one word without a comma.";
+    }
+    }
+    return nullptr;
 }
 
 QenStr ExtractQuoted(const QenStr& value)

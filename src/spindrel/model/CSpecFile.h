@@ -7,6 +7,9 @@
 
 class CSpindrelDoc;
 
+// The text fields of a document and its parts that the .spec text stores.
+enum class SpecField { CarName, Car3dFile, CarID, Name, MeshName, MinCost, MaxCost, IgSound };
+
 // Reader and writer of the car specification text (".spec"); stateless. The text is 8-bit, one statement per
 // line ("Car:", "Car3dFile:", "CarID:", "CarMinSkill:", then per part "Part#:", "Name:", "Region:", "MeshName:",
 // "CostRange:" and the optional "AttachDep:", "RemoveDep:", "MutualExc:", "VIC:", "AMEA:", "IgSound:",
@@ -25,11 +28,20 @@ public:
     bool Save(const QenStr& path, const CSpindrelDoc& doc, Form form, std::string* error = nullptr) const;
 
     // Reads the text into the document: the n-th "Part#:" (from 0) fills the part at index n of the array,
-    // creating it when that slot is empty. False when the file cannot be opened.
+    // creating it when that slot is empty. False, with the document untouched, when the file cannot be opened;
+    // otherwise the document's parts are emptied first.
     bool Load(const QenStr& path, CSpindrelDoc& doc) const;
     // Reads until the end of the stream or until it fails; accepts LF and CR LF line ends. A line longer than
-    // QenStr::kMaxLine characters keeps its beginning and the rest of it is passed over.
+    // QenStr::kMaxLine characters keeps its beginning and the rest of it is passed over. "Part#:" statements
+    // past kMaxParts, and the part statements after them, are passed over; the document's shell is told once.
     void Read(std::istream& in, CSpindrelDoc& doc) const;
+
+    // Far above any car; Torvane refuses a file with more.
+    static constexpr int kMaxParts = 4096;
+
+    // Null when the text reads back as value (apart from the leading blanks of a cost and the final '_' of a
+    // mesh name, which reading drops); otherwise why it would not, naming the field.
+    static const char* Refusal(SpecField field, const QenStr& value);
 };
 
 // The text between the first and the last double quote of value, or value itself when it holds none; a value

@@ -112,3 +112,58 @@ int CSpecPart::DepCount(const DepList& list)
         ++count;
     return count;
 }
+
+bool CSpecPart::SetName(const QenStr& value, const char** refusal)
+{
+    return SetText(SpecField::Name, value, refusal);
+}
+
+bool CSpecPart::SetMeshName(const QenStr& value, const char** refusal)
+{
+    return SetText(SpecField::MeshName, value, refusal);
+}
+
+bool CSpecPart::SetMinCost(const QenStr& value, const char** refusal)
+{
+    return SetText(SpecField::MinCost, value, refusal);
+}
+
+bool CSpecPart::SetMaxCost(const QenStr& value, const char** refusal)
+{
+    return SetText(SpecField::MaxCost, value, refusal);
+}
+
+bool CSpecPart::SetIgSound(const QenStr& value, const char** refusal)
+{
+    return SetText(SpecField::IgSound, value, refusal);
+}
+
+bool CSpecPart::SetText(SpecField field, const QenStr& value, const char** refusal)
+{
+    QenStr* target = Text(field);
+    const char* why = target == nullptr ? "Not a field of a part." : CSpecFile::Refusal(field, value);
+    if (refusal != nullptr)
+        *refusal = why;
+    if (why != nullptr)
+        return false;
+    *target = value;
+    return true;
+}
+
+const QenStr* CSpecPart::Text(SpecField field) const
+{
+    switch (field) {
+    case SpecField::Name:
+        return &Name;
+    case SpecField::MeshName:
+        return &MeshName;
+    case SpecField::MinCost:
+        return &MinCost;
+    case SpecField::MaxCost:
+        return &MaxCost;
+    case SpecField::IgSound:
+        return &IgSound;
+    default:
+        return nullptr;
+    }
+}

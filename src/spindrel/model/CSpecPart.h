@@ -2,8 +2,10 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 
 #include "foundation/QenStr.h"
+#include "spindrel/model/CSpecFile.h"
 
 // One part of a car specification, with everything the editor shows and saves of it. Plain data apart from the
 // dependency lists, which hold part ids up to their first negative slot and are edited through the members below.
@@ -37,6 +39,19 @@ public:
     bool RemoveRemoveDep(int32_t id);
     bool HasAttachDep(int32_t id) const;
     bool HasRemoveDep(int32_t id) const;
+
+    // Each stores the value unless the .spec text cannot carry it (CSpecFile::Refusal); then the field keeps its
+    // value, the answer is false and refusal, when given, says why, naming the field.
+    bool SetName(const QenStr& value, const char** refusal = nullptr);
+    bool SetMeshName(const QenStr& value, const char** refusal = nullptr);
+    bool SetMinCost(const QenStr& value, const char** refusal = nullptr);
+    bool SetMaxCost(const QenStr& value, const char** refusal = nullptr);
+    bool SetIgSound(const QenStr& value, const char** refusal = nullptr);
+    // The same for any of the part's text fields (Name, MeshName, MinCost, MaxCost, IgSound).
+    bool SetText(SpecField field, const QenStr& value, const char** refusal = nullptr);
+    // The part's text field; null for a car field.
+    const QenStr* Text(SpecField field) const;
+    QenStr* Text(SpecField field) { return const_cast<QenStr*>(std::as_const(*this).Text(field)); }
 
     // Ids before the list's first negative slot, never more than kDepSlots.
     static int DepCount(const DepList& list);

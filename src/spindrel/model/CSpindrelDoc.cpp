@@ -3,6 +3,7 @@
 #include <bit>
 #include <limits>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 #include "spindrel/model/DocumentShell.h"
@@ -31,6 +32,45 @@ void InsertAt(PtrArray<CSpecPart>& parts, CSpecPart* item, unsigned index)
 
 CSpindrelDoc::CSpindrelDoc(DocumentShell& shell) : shell_(shell) {}
 
+bool CSpindrelDoc::SetCarText(SpecField field, const QenStr& value)
+{
+    switch (field) {
+    case SpecField::CarName:
+        return Store(CarName, field, value);
+    case SpecField::Car3dFile:
+        return Store(Car3dFile, field, value);
+    case SpecField::CarID:
+        return Store(CarID, field, value);
+    default:
+        return false;
+    }
+}
+
+bool CSpindrelDoc::SetPartText(CSpecPart& part, SpecField field, const QenStr& value)
+{
+    QenStr* text = part.Text(field);
+    return text != nullptr && Store(*text, field, value);
+}
+
+bool CSpindrelDoc::Store(QenStr& target, SpecField field, const QenStr& value)
+{
+    if (const char* refusal = CSpecFile::Refusal(field, value)) {
+        Report(refusal);
+        return false;
+    }
+    // Case matters here, though QenStr's equality ignores it: "hood" and "Hood" are different names.
+    if (std::string_view(target.c_str()) != value.c_str()) {
+        target = value;
+        modified_ = true;
+    }
+    return true;
+}
+
+void CSpindrelDoc::Report(const char* text)
+{
+    shell_.ShowWarning(text, "Spindrel");
+}
+
 bool CSpindrelDoc::OnNewDocument()
 {
     CarID.Empty();
@@ -45,10 +85,9 @@ bool CSpindrelDoc::OnNewDocument()
 
 bool CSpindrelDoc::OnOpenDocument(const QenStr& path)
 {
-    Parts.Clear();
-    modified_ = false;
     if (!specFile_.Load(path, *this))
         return false;
+    modified_ = false;
     SetDirectoryFromPath(path);
     pathName_ = path;
     return true;

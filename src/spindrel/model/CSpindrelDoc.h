@@ -20,10 +20,18 @@ public:
     CSpindrelDoc(const CSpindrelDoc&) = delete;
     CSpindrelDoc& operator=(const CSpindrelDoc&) = delete;
 
+    // Stores a car text field (CarName, Car3dFile, CarID) or a text field of part unless the .spec text cannot
+    // carry the value: then the field keeps its value, the shell shows why (naming the field) and the answer is
+    // false. A changed value marks the document modified.
+    bool SetCarText(SpecField field, const QenStr& value);
+    bool SetPartText(CSpecPart& part, SpecField field, const QenStr& value);
+    // Shows a message of the document (a warning box) through the shell.
+    void Report(const char* text);
+
     // Empties the car fields and the parts; Directory stays, so the form still lists the previous folder.
     bool OnNewDocument();
     // Replaces the parts by those of the file. Car fields the file lacks keep their values. False when the file
-    // cannot be read; the document then has no parts and keeps its path.
+    // cannot be read; the document then stays as it was, its parts and path included.
     bool OnOpenDocument(const QenStr& path);
     // False when the file cannot be written (the reason goes to error); the file on disk then stays as it was and
     // the document keeps its path and its modified flag.
@@ -73,6 +81,7 @@ public:
     OwnedPtrArray<CSpecPart> Parts{0, DeleteItem<CSpecPart>, 16};
 
 private:
+    bool Store(QenStr& target, SpecField field, const QenStr& value);
     bool EditPair(CSpecPart& part, int32_t id, bool (CSpecPart::*edit)(int32_t), bool (CSpecPart::*opposite)(int32_t));
     int IndexOfId(int32_t id) const;
 

@@ -1,0 +1,187 @@
+#include "spindrel/ui/CPartListCtrl.h"
+
+#include <algorithm>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QMouseEvent>
+
+#include "spindrel/ui/CSpecForm.h"
+#include "spindrel/ui/PartIcons.h"
+
+namespace {
+
+constexpr int kMarkWidth = 20;
+
+}  // namespace
+
+CPartListCtrl::CPartListCtrl(QWidget* parent) : QTableWidget(0, kColumns, parent)
+{
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(18);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    for (int column = 1; column < kColumns; ++column)
+        setColumnWidth(column, kMarkWidth);
+    // Shown in the order set mark, attach mark, name, remove mark, sound mark.
+    horizontalHeader()->moveSection(horizontalHeader()->visualIndex(3), 0);
+    horizontalHeader()->moveSection(horizontalHeader()->visualIndex(1), 1);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setIconSize(QSize(16, 16));
+    setShowGrid(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+QTableWidgetItem* CPartListCtrl::Cell(int row, int column)
+{
+    QTableWidgetItem* cell = item(row, column);
+    if (cell == nullptr) {
+        cell = new QTableWidgetItem;
+        cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        setItem(row, column, cell);
+    }
+    return cell;
+}
+
+void CPartListCtrl::SetRows(int count)
+{
+    if (count != rowCount())
+        setRowCount(count);
+    shown_.resize(static_cast<size_t>(count));
+}
+
+void CPartListCtrl::SetRow(int row, const char* name, int image, int32_t id, const Marks& marks)
+{
+    Shown& shown = shown_[static_cast<size_t>(row)];
+    if (shown.name != name || shown.image != image || shown.id != id) {
+        QTableWidgetItem* nameCell = Cell(row, 0);
+        if (shown.name != name) {
+            nameCell->setText(QString::fromUtf8(name));
+            shown.name = name;
+        }
+        if (shown.image != image) {
+            nameCell->setIcon(PartIcons::Icon(image));
+            nameCell->setData(kImageRole, image);
+            shown.image = image;
+        }
+        if (shown.id != id) {
+            nameCell->setData(kIdRole, id);
+            shown.id = id;
+        }
+    }
+    for (int column = 1; column < kColumns; ++column) {
+        const int mark = marks[static_cast<size_t>(column - 1)];
+        int& shownMark = shown.marks[static_cast<size_t>(column - 1)];
+        if (shownMark == mark)
+            continue;
+        QTableWidgetItem* cell = Cell(row, column);
+        cell->setData(kImageRole, mark);
+        cell->setIcon(mark < 0 ? QIcon() : PartIcons::Icon(mark));
+        shownMark = mark;
+    }
+}
+
+int CPartListCtrl::Mark(int row, int column) const
+{
+    const QTableWidgetItem* cell = item(row, column);
+    if (cell == nullptr)
+        return -1;
+    const QVariant image = cell->data(kImageRole);
+    return image.isValid() ? image.toInt() : -1;
+}
+
+int32_t CPartListCtrl::RowId(int row) const
+{
+    const QTableWidgetItem* cell = item(row, 0);
+    return cell == nullptr ? -1 : cell->data(kIdRole).toInt();
+}
+
+int CPartListCtrl::RowOfId(int32_t id) const
+{
+    for (int row = 0; row < rowCount(); ++row) {
+        if (RowId(row) == id)
+            return row;
+    }
+    return -1;
+}
+
+void CPartListCtrl::mousePressEvent(QMouseEvent* event)
+{
+    pressRow_ = -1;
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (event->button() != Qt::LeftButton || !index.isValid()) {
+        if (!index.isValid())
+            return;  // a press on no row is ignored
+        QTableWidget::mousePressEvent(event);
+        return;
+    }
+    const int column = index.column();
+    if (column >= 1 && column <= 3) {
+        if (form_ != nullptr)
+            form_->MarkCellPressed(index.row(), column);
+        return;
+    }
+    if (column == 4)
+        return;
+    pressRow_ = index.row();
+    pressPoint_ = event->position().toPoint();
+    QTableWidget::mousePressEvent(event);
+}
+
+void CPartListCtrl::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint point = event->position().toPoint();
+    if (dragItem_ < 0 && pressRow_ >= 0 &&
+        (point - pressPoint_).manhattanLength() >= QApplication::startDragDistance())
+        dragItem_ = pressRow_;
+    if (dragItem_ >= 0) {
+        SetDropHighlight(indexAt(point).isValid() ? indexAt(point).row() : -1);
+        return;
+    }
+    QTableWidget::mouseMoveEvent(event);
+}
+
+void CPartListCtrl::mouseReleaseEvent(QMouseEvent* event)
+{
+    const int dragged = dragItem_;
+    pressRow_ = -1;
+    if (dragged < 0) {
+        QTableWidget::mouseReleaseEvent(event);
+        const QModelIndex index = indexAt(event->position().toPoint());
+        if (event->button() == Qt::LeftButton && index.isValid() && index.column() == 0 && form_ != nullptr)
+            form_->RowClicked(index.row());
+        return;
+    }
+    const QModelIndex target = indexAt(event->position().toPoint());
+    EndDrag();
+    if (target.isValid() && form_ != nullptr)
+        form_->RowDropped(dragged, target.row());
+}
+
+void CPartListCtrl::resizeEvent(QResizeEvent* event)
+{
+    QTableWidget::resizeEvent(event);
+    setColumnWidth(0, std::max(40, viewport()->width() - (kColumns - 1) * kMarkWidth));
+}
+
+void CPartListCtrl::SetDropHighlight(int row)
+{
+    if (row == highlighted_)
+        return;
+    for (int column = 0; column < kColumns; ++column) {
+        if (highlighted_ >= 0 && item(highlighted_, column) != nullptr)
+            item(highlighted_, column)->setBackground(QBrush());
+        if (row >= 0)
+            Cell(row, column)->setBackground(palette().highlight().color().lighter(160));
+    }
+    highlighted_ = row;
+}
+
+void CPartListCtrl::EndDrag()
+{
+    SetDropHighlight(-1);
+    dragItem_ = -1;
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include <QTableWidget>
+
+class CSpecForm;
+
+// The parts list of the form: one row per part of the shown region, the part's icon and name in column 0 and
+// four mark columns (1 attach, 2 remove, 3 shared set, 4 sound), shown in the order 3, 1, 0, 2, 4. Each row
+// holds its part's id; each cell its image index (kImageRole, -1 for none). A press on a mark cell adds or
+// removes that relation through the form; a press on a name starts a possible drag, which moves the part in the
+// document when released over another row.
+class CPartListCtrl : public QTableWidget {
+    Q_OBJECT
+public:
+    static constexpr int kIdRole = Qt::UserRole;
+    static constexpr int kImageRole = Qt::UserRole + 1;
+    static constexpr int kColumns = 5;
+
+    explicit CPartListCtrl(QWidget* parent = nullptr);
+
+    using Marks = std::array<int, kColumns - 1>;  // images of columns 1 to 4, -1 for none
+
+    void SetForm(CSpecForm* form) { form_ = form; }
+    // Sets the number of rows; rows past it are deleted.
+    void SetRows(int count);
+    // Writes row: its name (8-bit text as the document holds it), icon, id and marks. Only what differs from
+    // the row's present state reaches the widget, so a rebuild that changes one name costs little.
+    void SetRow(int row, const char* name, int image, int32_t id, const Marks& marks);
+    int Mark(int row, int column) const;
+    int32_t RowId(int row) const;
+    int RowOfId(int32_t id) const;
+    // The row being dragged, -1 when none.
+    int DragItem() const { return dragItem_; }
+    void SetGridLines(bool on) { setShowGrid(on); }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // What the widget shows of each row, to compare against without asking the widget.
+    struct Shown {
+        std::string name;
+        int image = -2;
+        int32_t id = -1;
+        Marks marks = {-2, -2, -2, -2};
+    };
+
+    QTableWidgetItem* Cell(int row, int column);
+    void SetDropHighlight(int row);
+    void EndDrag();
+
+    std::vector<Shown> shown_;
+    CSpecForm* form_ = nullptr;
+    int pressRow_ = -1;
+    QPoint pressPoint_;
+    int dragItem_ = -1;
+    int highlighted_ = -1;
+};

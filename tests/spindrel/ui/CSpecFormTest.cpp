@@ -1,0 +1,287 @@
+#include "spindrel/ui/CSpecForm.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+
+#include "spindrel/ui/PartIcons.h"
+#include "spindrel/ui/UiFixture.h"
+
+namespace {
+
+using CSpecFormTest = UiTest;
+
+QStringList Items(const QComboBox* combo)
+{
+    QStringList items;
+    for (int index = 0; index < combo->count(); ++index)
+        items << combo->itemText(index);
+    return items;
+}
+
+TEST_F(CSpecFormTest, NewPartOnTheEngineTabOfAnEmptyDocument)
+{
+    Open();
+    EXPECT_EQ(Form().RegionTabs()->currentIndex(), CSpecPart::kEngine);
+    EXPECT_FALSE(Doc().IsModified());
+    QTest::mouseClick(Form().NewPartButton(), Qt::LeftButton);
+    ASSERT_EQ(List().rowCount(), 1);
+    EXPECT_EQ(List().item(0, 0)->text(), QStringLiteral("New Part"));
+    EXPECT_EQ(List().Mark(0, 0), PartIcons::kEngine);
+    EXPECT_EQ(List().RowId(0), 1);
+    EXPECT_EQ(Form().CurrentPart(), nullptr);
+    EXPECT_FALSE(Form().PartNameEdit()->isEnabled());
+    EXPECT_TRUE(Doc().IsModified());
+    EXPECT_TRUE(frame->isWindowModified());
+}
+
+TEST_F(CSpecFormTest, ShowingADocumentSelectsTheTabOfItsRegionAndFillsNothingBack)
+{
+    Open();
+    OpenSpec("car/Rig.spec", kRigSpec);
+    EXPECT_EQ(Form().RegionTabs()->currentIndex(), CSpecPart::kEngine);
+    EXPECT_EQ(RowIds(), (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_EQ(Form().CarNameEdit()->text(), QStringLiteral("Rig"));
+    EXPECT_EQ(Form().MinSkillCombo()->currentText(), QStringLiteral("Novice"));
+    EXPECT_EQ(List().Mark(2, 4), PartIcons::kSoundMark);
+    EXPECT_EQ(List().Mark(0, 4), -1);
+
+    // The Body tab shows the body part; clicking its row makes it current.
+    QTest::mouseClick(Form().RegionTabs(), Qt::LeftButton, Qt::NoModifier,
+                      Form().RegionTabs()->tabRect(CSpecPart::kBody).center());
+    EXPECT_EQ(RowIds(), (std::vector<int32_t>{101}));
+    ClickCell(0, 0);
+    ASSERT_NE(Form().CurrentPart(), nullptr);
+    EXPECT_EQ(Form().CurrentPart()->Id, 101);
+    EXPECT_TRUE(Form().RegionRadio(CSpecPart::kBody)->isChecked());
+    EXPECT_EQ(Form().MinCostEdit()->text(), QStringLiteral("25"));
+    EXPECT_FALSE(Doc().IsModified());
+}
+
+TEST_F(CSpecFormTest, MarkClicksEditTheRelationsOfTheCurrentPart)
+{
+    Store("PairDep", 1);
+    Open();
+    OpenSpec("car/Rig.spec", kRigSpec);
+    ClickCell(0, 0);
+    CSpecPart& block = *Doc().FindPart(1);
+    CSpecPart& starter = *Doc().FindPart(2);
+    ASSERT_EQ(Form().CurrentPart(), &block);
+
+    ClickCell(1, 1);
+    EXPECT_EQ(List().Mark(1, 1), PartIcons::kAttachMark);
+    EXPECT_TRUE(block.HasAttachDep(2));
+    EXPECT_TRUE(starter.HasRemoveDep(1));  // paired
+    EXPECT_TRUE(Doc().IsModified());
+    ClickCell(1, 1);
+    EXPECT_EQ(List().Mark(1, 1), -1);
+    EXPECT_FALSE(block.HasAttachDep(2));
+    EXPECT_FALSE(starter.HasRemoveDep(1));
+
+    // The own row refuses every dependency.
+    ClickCell(0, 1);
+    ClickCell(0, 2);
+    EXPECT_EQ(List().Mark(0, 1), -1);
+    EXPECT_EQ(List().Mark(0, 2), -1);
+    EXPECT_EQ(CSpecPart::DepCount(block.AttachDeps), 0);
+
+    ClickCell(2, 2);
+    EXPECT_EQ(List().Mark(2, 2), PartIcons::kRemoveMark);
+    EXPECT_TRUE(Doc().FindPart(3)->HasAttachDep(1));
+
+    // Two parts in no set: both join a new one, and the current part's own row shows it too.
+    ClickCell(1, 3);
+    EXPECT_EQ(List().Mark(1, 3), PartIcons::kSetMark);
+    EXPECT_EQ(List().Mark(0, 3), PartIcons::kSetMark);
+    EXPECT_EQ(block.MutualExcMask, 1u);
+    EXPECT_EQ(starter.MutualExcMask, 1u);
+    ClickCell(1, 3);
+    EXPECT_EQ(List().Mark(1, 3), -1);
+    EXPECT_EQ(List().Mark(0, 3), -1);
+    EXPECT_EQ(block.MutualExcMask, 0u);
+
+    // The sound column does nothing.
+    ClickCell(2, 4);
+    EXPECT_EQ(List().Mark(2, 4), PartIcons::kSoundMark);
+    EXPECT_EQ(Form().CurrentPart(), &block);
+}
+
+TEST_F(CSpecFormTest, DraggingARowMovesThePart)
+{
+    Open();
+    OpenSpec("car/Rig.spec", kRigSpec);
+    Doc().SetModifiedFlag(false);
+    QWidget* viewport = List().viewport();
+    // Below the last row there is no row to drop on: the order stays and the drag ends.
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, CellCenter(0, 0));
+    QTest::mouseMove(viewport, CellCenter(1, 0));
+    EXPECT_EQ(List().DragItem(), 0);
+    const QPoint outside(CellCenter(2, 0).x(), List().visualRect(List().model()->index(2, 0)).bottom() + 40);
+    QTest::mouseMove(viewport, outside);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, outside);
+    EXPECT_EQ(List().DragItem(), -1);
+    EXPECT_EQ(PartOrder(), (std::vector<int32_t>{1, 2, 3, 101}));
+    EXPECT_FALSE(Doc().IsModified());
+
+    // The first row dropped on the third: it lands after it, and becomes the current part.
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, CellCenter(0, 0));
+    QTest::mouseMove(viewport, CellCenter(1, 0));
+    QTest::mouseMove(viewport, CellCenter(2, 0));
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, CellCenter(2, 0));
+    EXPECT_EQ(List().DragItem(), -1);
+    EXPECT_EQ(PartOrder(), (std::vector<int32_t>{2, 3, 1, 101}));
+    EXPECT_EQ(RowIds(), (std::vector<int32_t>{2, 3, 1}));
+    ASSERT_NE(Form().CurrentPart(), nullptr);
+    EXPECT_EQ(Form().CurrentPart()->Id, 1);
+    EXPECT_TRUE(Form().PartNameEdit()->isEnabled());
+    EXPECT_TRUE(Doc().IsModified());
+
+    // A row dropped on itself changes nothing.
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, CellCenter(1, 0));
+    QTest::mouseMove(viewport, CellCenter(1, 0) + QPoint(0, 5));
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, CellCenter(1, 0) + QPoint(0, 5));
+    EXPECT_EQ(PartOrder(), (std::vector<int32_t>{2, 3, 1, 101}));
+}
+
+TEST_F(CSpecFormTest, RegionAndSpecialRadiosRebuildTheList)
+{
+    Open();
+    OpenSpec("car/Rig.spec", kRigSpec);
+    ClickCell(1, 0);
+    ASSERT_EQ(Form().CurrentPart()->Id, 2);
+    QTest::mouseClick(Form().SpecialRadio(CSpecPart::kSpinner), Qt::LeftButton);
+    EXPECT_EQ(Form().CurrentPart()->Special, CSpecPart::kSpinner);
+    EXPECT_EQ(List().Mark(1, 0), CSpecPart::kSpinner);
+    QTest::mouseClick(Form().RegionRadio(CSpecPart::kRGear), Qt::LeftButton);
+    EXPECT_EQ(Doc().FindPart(2)->Region, CSpecPart::kRGear);
+    EXPECT_EQ(RowIds(), (std::vector<int32_t>{1, 3}));
+    EXPECT_TRUE(Doc().IsModified());
+}
+
+TEST_F(CSpecFormTest, MeshListOffersTheNamesOfThisDocumentsSceneOnly)
+{
+    objectNames["Rig.3ds"] = {"#block", "$hood", "^wheel", "#big block", "#q\"x", "plain", "#starter2", "#starter"};
+    folder.WriteFile("car/Rig.3ds", "");
+    Open();
+    OpenSpec("car/Rig.spec", kRigSpec);
+    EXPECT_GE(meshReads, 1);
+
+    // The valve has no mesh: showing it picks the first offered name and marks the document modified.
+    ClickCell(2, 0);
+    EXPECT_EQ(Items(Form().MeshCombo()),
+              (QStringList{"#block", "$hood", "^wheel", "#starter2", "#starter"}));
+    EXPECT_STREQ(Doc().FindPart(3)->MeshName.c_str(), "#block");
+    EXPECT_EQ(Form().MeshCombo()->currentText(), QStringLiteral("#block"));
+    EXPECT_TRUE(Doc().IsModified());
+    EXPECT_TRUE(frame->isWindowModified());
+
+    // An exact name wins over an earlier one it is a prefix of.
+    ClickCell(1, 0);
+    EXPECT_EQ(Form().MeshCombo()->currentText(), QStringLiteral("#starter"));
+
+    // A car whose scene cannot be read offers no names, not the previous car's.
+    objectNames.clear();
+    OpenSpec("other/Van.spec", "Car3dFile: \"Van.3ds\"\r\nPart#: 0001\r\nRegion: Engine\r\nMeshName: \"\"\r\n");
+    ClickCell(0, 0);
+    EXPECT_EQ(Form().MeshCombo()->count(), 0);
+    EXPECT_TRUE(Doc().FindPart(1)->MeshName.IsEmpty());
+    EXPECT_FALSE(Doc().IsModified());
+}
+
+TEST_F(CSpecFormTest, MeshMaskOffersOnlyThePartsRegion)
+{
+    Store("MeshMask", 1);
+    objectNames["Rig.3ds"] = {"$hood", "#block", "^wheel", "#starter"};
+    Open();
+    OpenSpec("car/Rig.spec", kRigSpec);
+    ClickCell(0, 0);
+    EXPECT_EQ(Items(Form().MeshCombo()), (QStringList{"#block", "#starter"}));
+}
+
+TEST_F(CSpecFormTest, RefusedValuesAreReportedAndTheControlShowsTheStoredValue)
+{
+    Open();
+    OpenSpec("car/Rig.spec", kRigSpec);
+    ClickCell(0, 0);
+    QLineEdit* name = Form().PartNameEdit();
+    name->setFocus();
+    name->end(false);
+    QTest::keyClicks(name, "\"");
+    EXPECT_EQ(name->text(), QStringLiteral("Block"));
+    EXPECT_STREQ(Doc().FindPart(1)->Name.c_str(), "Block");
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_TRUE(desktop.messages[0].text.contains(QStringLiteral("part name")));
+
+    QTest::keyClicks(name, " 2");
+    EXPECT_STREQ(Doc().FindPart(1)->Name.c_str(), "Block 2");
+    EXPECT_EQ(List().item(0, 0)->text(), QStringLiteral("Block 2"));
+
+    QTest::keyClicks(Form().MaxCostEdit(), ",");
+    EXPECT_STREQ(Doc().FindPart(1)->MaxCost.c_str(), "100");
+    EXPECT_EQ(Form().MaxCostEdit()->text(), QStringLiteral("100"));
+    EXPECT_EQ(desktop.messages.size(), 2u);
+}
+
+// A control writes back only its own field, and only when the user edits it: a name longer than the name
+// field's limit stays whole while the costs are edited.
+TEST_F(CSpecFormTest, EachControlWritesOnlyItsOwnField)
+{
+    const std::string longName(200, 'n');
+    Open();
+    OpenSpec("car/Rig.spec", "Part#: 0001\r\nRegion: Engine\r\nName: \"" + longName + "\" Stock\r\n");
+    ClickCell(0, 0);
+    QTest::keyClicks(Form().MinCostEdit(), "5");
+    QTest::mouseClick(Form().AmeaCheck(), Qt::LeftButton);
+    const CSpecPart& part = *Doc().FindPart(1);
+    EXPECT_EQ(std::string(part.Name.c_str()), longName);
+    EXPECT_STREQ(part.MinCost.c_str(), "105");
+    EXPECT_TRUE(part.AMEA);
+}
+
+TEST_F(CSpecFormTest, TrashDeletesOnlyOnYes)
+{
+    Open();
+    OpenSpec("car/Rig.spec", kRigSpec);
+    ClickCell(1, 0);
+    desktop.yesNo = {false};
+    QTest::mouseClick(Form().TrashButton(), Qt::LeftButton);
+    ASSERT_EQ(desktop.questions.size(), 1u);
+    EXPECT_EQ(desktop.questions[0].title, QStringLiteral("Delete Part Confirmation"));
+    EXPECT_EQ(desktop.questions[0].text,
+              QStringLiteral("Are you sure you want to completely delete this part (Starter) ?"));
+    EXPECT_EQ(PartOrder(), (std::vector<int32_t>{1, 2, 3, 101}));
+    QTest::mouseClick(Form().TrashButton(), Qt::LeftButton);
+    EXPECT_EQ(PartOrder(), (std::vector<int32_t>{1, 3, 101}));
+    EXPECT_EQ(Form().CurrentPart(), nullptr);
+    EXPECT_FALSE(Form().TrashButton()->isEnabled());
+}
+
+}  // namespace
+
+#include "support/Scene3dsBytes.h"
+
+namespace {
+
+// The editor's own reader behind the form: names of a written scene, nothing for a file that is not there.
+TEST_F(CSpecFormTest, ObjectNamesOfTheCarsScene)
+{
+    Scene3dsBytes scene;
+    scene.BeginFile().BeginObject("#block").End().BeginObject("$hood").End().BeginObject("^wheel").End().EndAll();
+    folder.WriteFile("car/Rig.3ds", scene.Data());
+    const QenStr path = (folder.Path().string() + "/CAR/rig.3DS").c_str();
+    EXPECT_EQ(ReadObjectNames(path), (std::vector<std::string>{"#block", "$hood", "^wheel"}));
+    EXPECT_EQ(ReadObjectNames((folder.Path().string() + "/car/Van.3ds").c_str()), std::nullopt);
+    EXPECT_EQ(ReadObjectNames((folder.Path().string() + "/car").c_str()), std::nullopt);
+
+    // The window with its own reader offers them.
+    frame = std::make_unique<CMainFrame>(desktop);
+    frame->show();
+    OpenSpec("car/Rig.spec", kRigSpec);
+    ClickCell(2, 0);
+    EXPECT_EQ(Items(Form().MeshCombo()), (QStringList{"#block", "$hood", "^wheel"}));
+}
+
+}  // namespace
