@@ -170,7 +170,11 @@ Image* JobTextReader::LoadPicture(const QenStr& name)
         Refuse(refusal);
         return nullptr;
     }
-    return source_.loadPicture ? source_.loadPicture(path) : nullptr;
+    Image* picture = source_.loadPicture ? source_.loadPicture(path) : nullptr;
+    // The loader has said why; reading stops here as it would have with the loader's own fatal message.
+    if (picture == nullptr)
+        Refuse(QenStr("Couldn't load job picture: ") + path);
+    return picture;
 }
 
 std::optional<QenStr> JobTextReader::BlockToken(const char* block)

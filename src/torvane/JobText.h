@@ -33,6 +33,6 @@ void ClampColour(Vector3& colour);
 
 // Reads one job text into new jobs added to jobs. Keys before the first JobID: have no job and are ignored.
 // Returns the refusal that stopped the reading, naming the text or the picture: a block that the end of the
-// text cuts off, a text that cannot be read, or a picture name leading out of the data folder. Empty when the
-// text was read to its end. The jobs read until then stay in the list.
+// text cuts off, a text that cannot be read, a picture name leading out of the data folder, or a picture the
+// loader could not give. Empty when the text was read to its end. The jobs read until then stay in the list.
 QenStr ReadJobText(std::istream& in, const PackTextSource& source, PtrArray<DevJob>& jobs);

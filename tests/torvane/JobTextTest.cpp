@@ -63,6 +63,7 @@ Read ReadText(const std::string& text, bool colour = false)
 {
     std::istringstream in(text);
     FakePictures pictures;
+    pictures.refuse["Data\\Jobs\\P\\gone.bmp"] = 1;
     OwnedPtrArray<DevJob> jobs(0, DeleteItem<DevJob>);
     return ReadText(in, pictures, colour, jobs);
 }
@@ -177,6 +178,8 @@ TEST(JobTextTest, RefusalsNameTheTextOrThePath)
          "File outside the data folder: Data\\Jobs\\P\\..\\..\\..\\x.bmp", 1},
         {"a phase picture leading out of the data folder", "JobID: 1\nPhase { Image: ../../../../x.bmp }\n",
          "File outside the data folder: Data\\Jobs\\P\\../../../../x.bmp", 1},
+        {"a picture the loader cannot give", "JobID: 1\nPhase { Image: gone.bmp }\nJobID: 2\n",
+         "Couldn't load job picture: Data\\Jobs\\P\\gone.bmp", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

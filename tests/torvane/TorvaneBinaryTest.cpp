@@ -89,11 +89,12 @@ TEST(TorvaneBinaryTest, WholeLogAndExitCodeOfEachKindOfArgument)
          1},
         {"decal pack name with upper-case extension", {"Decals1.DPK"},
          "Making Decals pack: Data\\Decals\\Decals1.dpk\n"
-         "FATAL ERROR: (position) The decal pack build is not available yet\n",
+         "FATAL ERROR: (position) Couldn't open decaldata file: Data\\Decals/Decals1/Decals1.txt\n",
          1},
         {"jobs pack name", {"Jobs.jpk"},
          "Making Jobs pack: Data\\Jobs\\Jobs.jpk\n"
-         "FATAL ERROR: (position) The jobs pack build is not available yet\n",
+         "FATAL ERROR: (position) Couldn't write file: Data\\Jobs\\Jobs.jpk (cannot create a temporary file beside "
+         "Data/Jobs/Jobs.jpk: No such file or directory)\n",
          1},
         {"editor's launch line: leading blank skipped, trailing blanks kept", {" ", "Cobra  "},
          "Making Car file: Data\\Cars\\Cobra  .car\n"
