@@ -90,7 +90,12 @@ bool Walk(std::span<const uint8_t> bytes, size_t begin, size_t end, int depth, s
             line += " \"" + std::string(bytes.begin() + static_cast<long>(payload), bytes.begin() + static_cast<long>(payload + length)) + "\"";
             break;
         default:
-            if (length == 12 || length == 8) {
+            if (tag == PD_ATTACHDEP || tag == PD_REMOVEDEP || tag == MMAT_SWITCHPOLYLIST) {
+                line += " [";
+                for (uint32_t k = 0; k + 4 <= length; k += 4)
+                    line += (k == 0 ? "" : " ") + std::to_string(static_cast<int32_t>(Word(bytes, payload + k)));
+                line += "]";
+            } else if (length == 12 || length == 8) {
                 for (uint32_t k = 0; k < length; k += 4)
                     line += " " + Number(std::bit_cast<float>(Word(bytes, payload + k)));
             } else {
