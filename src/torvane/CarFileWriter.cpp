@@ -8,7 +8,6 @@
 #include "game/Resourcer.h"
 #include "tagfile/TagFileWriter.h"
 #include "tagfile/Tags.h"
-#include "torvane/MeshChunk.h"
 
 namespace {
 

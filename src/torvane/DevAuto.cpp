@@ -3,31 +3,13 @@
 #include "engine/Material.h"
 #include "engine/Mesh.h"
 #include "engine/TextureManager.h"
-#include "engine/Geometry.h"
 #include "foundation/Debug.h"
-#include "game/PaintOn.h"
 #include "game/Resourcer.h"
 #include "platform/HostPath.h"
 #include "scene/Scene3DS.h"
 
 #include <filesystem>
 #include <fstream>
-
-namespace {
-
-// A body part's polygons that carry a paint-on material, in polygon order.
-void CollectPaintOnPolygons(PartData& part)
-{
-    if (part.region != 2 || part.mesh == nullptr)
-        return;
-    const Geometry& geometry = *part.mesh->geometry;
-    for (int i = 0; i < geometry.polygonCount; ++i) {
-        if (IsPaintOnMaterial(geometry.polygons[i].material))
-            part.paintOnPolygons.Append(&geometry.polygons[i]);
-    }
-}
-
-}  // namespace
 
 DevAuto::DevAuto(QenStr carNameValue, NoLoad) : carName(carNameValue)
 {
@@ -66,7 +48,7 @@ void DevAuto::Load()
         return;
     for (unsigned i = 0; i < parts.Count(); ++i) {
         if (parts[i] != nullptr)
-            CollectPaintOnPolygons(*parts[i]);
+            parts[i]->CollectPaintOnPolygons();
     }
     LayoutPaintOnAtlas();
 }
@@ -96,6 +78,7 @@ void DevAuto::ParseSpec()
         parts.Append(spec.parts[i]);
         spec.parts[i] = nullptr;
     }
+    PartsChanged();
     for (unsigned i = 0; i < spec.igSounds.Count(); ++i) {
         igSounds.Append(spec.igSounds[i]);
         spec.igSounds[i] = nullptr;

@@ -2,6 +2,7 @@
 
 #include "foundation/PtrArray.h"
 #include "foundation/QenStr.h"
+#include "game/AutoData.h"
 #include "game/MultiMat.h"
 #include "game/PartData.h"
 #include "torvane/CarSpec.h"
@@ -9,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+class Auto;
 class Material;
 class Mesh;
 class Object3D;
@@ -16,14 +18,15 @@ class Scene3DS;
 class Texture;
 class TextureManager;
 
-// One car build: the car model read from "Data\Cars\<name>\<name>.spec" and its 3D Studio scene, prepared for the
+// One car build: a car model (the AutoData base, filled as the car file stores it) read from "Data\Cars\<name>\<name>.spec" and its 3D Studio scene, prepared for the
 // car file "Data\Cars\<name>.car".
 //
 // Owns its parts, its sound entries, the multi-materials of its meshes, and every engine object the build makes
 // or takes over from the scene (meshes, materials, textures, the two root objects); they are freed with the
-// build. The model's lists (autoMeshes, specMeshes, textures) only point at them. Every failure is a message on
+// build. The model's lists (autoMeshes, specMeshes, textures) only point at them. The base's third text holds
+// the name of the car's 3D Studio file. Every failure is a message on
 // FatalStream; when the message output returns (tests), the build stops and Failed() tells.
-class DevAuto {
+class DevAuto : public AutoData {
 public:
     // Reads the specification and loads and prepares the meshes (Load).
     explicit DevAuto(QenStr carName);
@@ -60,19 +63,11 @@ public:
     // multi-materials, each once.
     void BuildMaterialTable(PtrArray<Material>& table) const;
 
-    // The car model, as the car file stores it.
-    int id = 0;
-    QenStr name;
-    // The car's 3D Studio file, relative to the car folder.
-    QenStr car3dFile;
-    int minSkill = 0;
-    OwnedPtrArray<PartData> parts{0, DeletePartData};
-    Object3D* autoRoot = nullptr;
-    PtrArray<Mesh> autoMeshes{0, NoDelete<Mesh>};
-    Object3D* specRoot = nullptr;
-    PtrArray<Mesh> specMeshes{0, NoDelete<Mesh>};
-    PtrArray<Texture> textures{0, NoDelete<Texture>};
+    // Appends to text why the part counts as attachable to car or not; true when it does.
+    bool ExplainAttach(Auto* car, int partId, QenStr& text);
 
+    // The car's 3D Studio file, relative to the car folder.
+    QenStr& car3dFile = unusedText;
     QenStr specPath;
     QenStr carName;
     QenStr carFolder;

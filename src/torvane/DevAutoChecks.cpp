@@ -1,6 +1,12 @@
 #include "torvane/DevAuto.h"
 
 #include "foundation/Debug.h"
+#include "game/AttachCheck.h"
+#include "game/Auto.h"
+#include "game/AutoRegistry.h"
+#include "game/Resourcer.h"
+
+#include <memory>
 
 #include <unordered_map>
 #include <utility>
@@ -22,6 +28,27 @@ int DepCount(const int (&deps)[PartData::kMaxDeps])
     while (count < PartData::kMaxDeps && deps[count] >= 0)
         ++count;
     return count;
+}
+
+void Log(const QenStr& text)
+{
+    if (LogStream != nullptr)
+        LogStream->Begin(__FILE__, __LINE__) << text << DebugBuffer::End;
+}
+
+// The game's test of a complete car (no part that is not custom and not installed can be attached), passing
+// over accessories as well: the check never installs them, so an attachable accessory must not count as missing.
+bool NothingAttachable(Auto& car, const PtrArray<PartData>& parts)
+{
+    for (unsigned i = 0; i < parts.Count(); ++i) {
+        const PartData& part = *parts[i];
+        if (part.custom || part.special == 4 || car.FindPart(part.id) != nullptr)
+            continue;
+        AttachCheck check;
+        if (car.CanAttach(part.id, check))
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -101,11 +128,91 @@ QenStr DevAuto::FindAttachCycle() const
     return QenStr();
 }
 
+bool DevAuto::ExplainAttach(Auto* car, int partId, QenStr& text)
+{
+    const PartData* part = FindPartData(partId);
+    if (part == nullptr)
+        return false;
+    text += PartEntry(*part);
+    AttachCheck check;
+    if (car->CanAttach(partId, check)) {
+        text += " (Attached. OKAY!)";
+        return true;
+    }
+    if (part->custom) {
+        text += " (Custom. OKAY!)";
+        return true;
+    }
+    if (check.code == 1)
+        return true;
+    if (check.code == 5)
+        text += " (Mutual Exclusive conflict: ";
+    else if (check.code == 2)
+        text += " (Attach Dependency couldn't be met: ";
+    for (int k = 0; k < check.count; ++k) {
+        if (check.code == 2) {
+            if (ExplainAttach(car, check.partIds[k], text))
+                return true;
+        } else {
+            const PartData* other = FindPartData(check.partIds[k]);
+            if (other == nullptr)
+                return false;
+            text += PartEntry(*other);
+        }
+        if (k + 1 < check.count)
+            text += ", ";
+    }
+    text += ")";
+    return false;
+}
+
 void DevAuto::CheckDependencies()
 {
+    // A cycle would have the game's rules and the explanation recurse without end: refused before anything is
+    // installed.
     const QenStr cycle = FindAttachCycle();
     if (!cycle.IsEmpty()) {
         Fatal(QenStr("Dependency error: attach dependency cycle: ") + cycle);
+        return;
+    }
+
+    InitAllAutoData();
+    // The check reads the model back by its id: another car file with the same id would be tested instead.
+    const QenStr ownFile = DataDir + "Cars\\" + carName + ".car";
+    for (unsigned i = 0; i < AllAutoData.Count(); ++i) {
+        const AutoData* other = AllAutoData[i];
+        if (other != nullptr && other->id == id && other->fileName != ownFile) {
+            QenStr text;
+            text.Format("Car id %d is also used by the car file: %s", id, other->fileName.c_str());
+            Fatal(text);
+            return;
+        }
+    }
+
+    auto car = std::make_unique<Auto>(id);
+    for (unsigned i = 0; i < parts.Count(); ++i) {
+        const PartData& part = *parts[i];
+        if (part.special == 4 || part.custom)
+            continue;
+        if (car->AddPart(part.id, 3.0f, 0.0f, 99999, false)) {
+            if (NothingAttachable(*car, parts))
+                break;
+            continue;
+        }
+        AttachCheck check;
+        car->CanAttach(part.id, check);
+        if (check.code == 1 || check.code == 5)
+            continue;
+        QenStr text;
+        if (ExplainAttach(car.get(), part.id, text)) {
+            Log(QenStr("Dep tree expanded safely: ") + text);
+            continue;
+        }
+        Fatal(QenStr("Dependency error: ") + text);
+        return;
+    }
+    if (!NothingAttachable(*car, parts)) {
+        Fatal("Dependency error: Could not build complete auto.");
         return;
     }
 }

@@ -1,79 +1,111 @@
 #include "support/ChunkOutline.h"
 
+#include "support/CarFileBytes.h"
+
 #include <bit>
 #include <cstdio>
+#include <map>
 
 namespace {
 
-constexpr uint32_t kTypeMask = 0x60000000;
-constexpr uint32_t kChildren = 0x80000000;
+using namespace CarTags;
 
-uint32_t WordAt(std::span<const uint8_t> bytes, size_t at)
+const std::map<uint32_t, const char*>& TagNames()
 {
-    return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
-           uint32_t(bytes[at + 3]) << 24;
+    static const std::map<uint32_t, const char*> names = {
+        {VERSION, "VERSION"}, {CARFILE, "CARFILE"}, {DECALFILE, "DECALFILE"}, {CARDATA, "CARDATA"},
+        {DECALDATA, "DECALDATA"}, {CD_ID, "CD_ID"}, {CD_NAME, "CD_NAME"}, {CD_TEXTURE, "CD_TEXTURE"},
+        {CD_MATERIAL, "CD_MATERIAL"}, {CD_AUTOMESH, "CD_AUTOMESH"}, {CD_SPECMESH, "CD_SPECMESH"},
+        {CD_PARTDATA, "CD_PARTDATA"}, {CD_SOUND_NOSTARTER, "CD_SOUND_NOSTARTER"},
+        {CD_SOUND_FALSESTART, "CD_SOUND_FALSESTART"}, {CD_SOUND_IGNITION, "CD_SOUND_IGNITION"},
+        {CD_MINSKILL, "CD_MINSKILL"}, {PD_ID, "PD_ID"}, {PD_NAME, "PD_NAME"}, {PD_CUSTOM, "PD_CUSTOM"},
+        {PD_REGION, "PD_REGION"}, {PD_MESHNAME, "PD_MESHNAME"}, {PD_COSTMIN, "PD_COSTMIN"},
+        {PD_COSTMAX, "PD_COSTMAX"}, {PD_ATTACHDEP, "PD_ATTACHDEP"}, {PD_REMOVEDEP, "PD_REMOVEDEP"},
+        {PD_MUTEXCSET, "PD_MUTEXCSET"}, {PD_AMEA, "PD_AMEA"}, {PD_VIC, "PD_VIC"}, {PD_SPECIAL, "PD_SPECIAL"},
+        {PD_BOLT, "PD_BOLT"}, {PD_MULTIMAT, "PD_MULTIMAT"}, {TEX_NAME, "TEX_NAME"}, {TEX_FLAGS, "TEX_FLAGS"},
+        {TEX_BITMAP, "TEX_BITMAP"}, {MMAT_MATERIALINDEX, "MMAT_MATERIALINDEX"},
+        {MMAT_SWITCHPOLYLIST, "MMAT_SWITCHPOLYLIST"}, {MAT_NAME, "MAT_NAME"}, {MAT_COLOR, "MAT_COLOR"},
+        {MAT_BLENDSRC, "MAT_BLENDSRC"}, {MAT_BLENDDST, "MAT_BLENDDST"}, {MAT_SHADEALPHA, "MAT_SHADEALPHA"},
+        {MAT_SHADECOLOR, "MAT_SHADECOLOR"}, {MAT_ALPHA, "MAT_ALPHA"}, {MAT_FLAGS, "MAT_FLAGS"},
+        {MAT_TEXINDEX1, "MAT_TEXINDEX1"}, {MAT_TEXINDEX2, "MAT_TEXINDEX2"}, {MESH_NAME, "MESH_NAME"},
+        {MESH_INDEX, "MESH_INDEX"}, {MESH_LOC, "MESH_LOC"}, {MESH_MATRIXX, "MESH_MATRIXX"},
+        {MESH_MATRIXY, "MESH_MATRIXY"}, {MESH_MATRIXZ, "MESH_MATRIXZ"}, {MESH_NUMPOLYS, "MESH_NUMPOLYS"},
+        {MESH_NUMVERTS, "MESH_NUMVERTS"}, {MESH_VERT, "MESH_VERT"}, {MESH_POLY, "MESH_POLY"},
+        {BITMAP_WIDTH, "BITMAP_WIDTH"}, {BITMAP_HEIGHT, "BITMAP_HEIGHT"}, {BITMAP_FORMAT, "BITMAP_FORMAT"},
+        {BITMAP_DATA, "BITMAP_DATA"}, {BITMAP_PALETTE, "BITMAP_PALETTE"}, {IS_PARTID, "IS_PARTID"},
+        {IS_WAVFILE, "IS_WAVFILE"},
+    };
+    return names;
 }
 
-std::string Hex(std::span<const uint8_t> bytes)
+uint32_t Word(std::span<const uint8_t> bytes, size_t at)
 {
-    std::string text;
-    char pair[3];
-    for (uint8_t b : bytes) {
-        std::snprintf(pair, sizeof pair, "%02x", b);
-        text += pair;
-    }
+    return static_cast<uint32_t>(bytes[at]) | static_cast<uint32_t>(bytes[at + 1]) << 8 |
+           static_cast<uint32_t>(bytes[at + 2]) << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
+}
+
+std::string Number(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
     return text;
 }
 
-std::string Fnv1a(std::span<const uint8_t> bytes)
-{
-    uint32_t hash = 2166136261u;
-    for (uint8_t b : bytes)
-        hash = (hash ^ b) * 16777619u;
-    char text[9];
-    std::snprintf(text, sizeof text, "%08x", hash);
-    return text;
-}
-
-// Outlines the chunks of bytes[begin, end) at depth; false when one of them is malformed.
+// Outlines the chunks of bytes[begin, end) at depth; false when one runs past end.
 bool Walk(std::span<const uint8_t> bytes, size_t begin, size_t end, int depth, std::string& out)
 {
+    std::map<uint32_t, int> summed;
     size_t at = begin;
     while (at < end) {
-        if (end - at < 8) {
-            out += "malformed at " + std::to_string(at) + "\n";
+        if (end - at < 8 || Word(bytes, at + 4) > end - at - 8) {
+            out += "damaged at " + std::to_string(at) + "\n";
             return false;
         }
-        const uint32_t word = WordAt(bytes, at);
-        const uint32_t length = WordAt(bytes, at + 4);
+        const uint32_t word = Word(bytes, at);
+        const uint32_t length = Word(bytes, at + 4);
+        const uint32_t tag = word & 0x1FFFFFFF;
         const size_t payload = at + 8;
-        if (length > end - payload) {
-            out += "malformed at " + std::to_string(at) + "\n";
-            return false;
+        at = payload + length;
+        if (tag == MESH_VERT || tag == MESH_POLY) {
+            ++summed[tag];
+            continue;
         }
-        const std::span<const uint8_t> body = bytes.subspan(payload, length);
+        const auto name = TagNames().find(tag);
         std::string line(static_cast<size_t>(depth) * 2, ' ');
-        line += std::to_string(word & 0x1FFFFFFF);
-        const uint32_t type = word & kTypeMask;
-        if ((word & kChildren) != 0) {
-            out += line + " {\n";
+        line += name != TagNames().end() ? name->second : std::to_string(tag);
+        if ((word & TagFileBytes::kChildren) != 0) {
+            out += line + "\n";
             if (!Walk(bytes, payload, payload + length, depth + 1, out))
                 return false;
-        } else if (type == 0x20000000 && length == 4) {
-            out += line + " int " + std::to_string(static_cast<int32_t>(WordAt(bytes, payload))) + "\n";
-        } else if (type == 0x40000000 && length == 4) {
-            char number[32];
-            std::snprintf(number, sizeof number, "%.9g", double(std::bit_cast<float>(WordAt(bytes, payload))));
-            out += line + " float " + number + "\n";
-        } else if (type == 0x60000000) {
-            out += line + " string \"" + std::string(body.begin(), body.end()) + "\"\n";
-        } else if (length <= 16) {
-            out += line + " raw " + std::to_string(length) + " " + Hex(body) + "\n";
-        } else {
-            out += line + " raw " + std::to_string(length) + " fnv " + Fnv1a(body) + "\n";
+            continue;
         }
-        at = payload + length;
+        switch (word & 0x60000000) {
+        case TagFileBytes::kInt:
+            line += " " + std::to_string(static_cast<int32_t>(length == 4 ? Word(bytes, payload) : 0));
+            break;
+        case TagFileBytes::kFloat:
+            line += " " + Number(length == 4 ? std::bit_cast<float>(Word(bytes, payload)) : 0.0f);
+            break;
+        case TagFileBytes::kString:
+            line += " \"" + std::string(bytes.begin() + static_cast<long>(payload), bytes.begin() + static_cast<long>(payload + length)) + "\"";
+            break;
+        default:
+            if (tag == PD_ATTACHDEP || tag == PD_REMOVEDEP || tag == MMAT_SWITCHPOLYLIST) {
+                line += " [";
+                for (uint32_t k = 0; k + 4 <= length; k += 4)
+                    line += (k == 0 ? "" : " ") + std::to_string(static_cast<int32_t>(Word(bytes, payload + k)));
+                line += "]";
+            } else if (length == 12 || length == 8) {
+                for (uint32_t k = 0; k < length; k += 4)
+                    line += " " + Number(std::bit_cast<float>(Word(bytes, payload + k)));
+            } else {
+                line += " [" + std::to_string(length) + "]";
+            }
+        }
+        out += line + "\n";
     }
+    for (const auto& [tag, count] : summed)
+        out += std::string(static_cast<size_t>(depth) * 2, ' ') + TagNames().at(tag) + " x" + std::to_string(count) + "\n";
     return true;
 }
 
