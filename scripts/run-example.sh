@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds torvane and runs it on the sample data folder in examples/, in a scratch copy so the checkout stays
-# clean, then prints each run's Torvane.log and exit code. Arguments name the builds (default: the car Cobra).
+# clean, then prints each run's Torvane.log and exit code. Arguments name the builds (default: the car Cobra, then the packs Stickers.dpk and Jobs.jpk, which read the car).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/require-packages.sh
@@ -13,7 +13,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp -r examples/. "$work/"
 
-[ $# -eq 0 ] && set -- Cobra
+[ $# -eq 0 ] && set -- Cobra Stickers.dpk Jobs.jpk
 for argument in "$@"; do
   status=0
   (cd "$work" && "$torvane" "$argument") || status=$?
