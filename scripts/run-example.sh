@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds torvane and runs it on the sample data folder in examples/, in a scratch copy so the checkout stays
-# clean, then prints each run's Torvane.log and exit code. Arguments name the builds (default: the car Cobra, then the packs Stickers.dpk and Jobs.jpk, which read the car).
+# clean, then prints each run's Torvane.log and exit code. Arguments name the builds (default: the car Cobra, then
+# the packs Stickers.dpk and Jobs.jpk; the jobs pack reads the car file the first run writes).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/require-packages.sh

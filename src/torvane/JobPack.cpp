@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <unordered_set>
 
 OwnedPtrArray<DevJob> JobList(0, DeleteItem<DevJob>);
 PtrArray<Image> JobImageList(0, NoDelete<Image>);
@@ -86,13 +87,16 @@ bool BuildJobList(const QenStr& packName)
 
 void CollectJobImages(const PtrArray<DevJob>& jobs, PtrArray<Image>& images)
 {
+    std::unordered_set<const Image*> collected;
+    for (unsigned i = 0; i < images.Count(); ++i)
+        collected.insert(images[i]);
     for (unsigned j = 0; j < jobs.Count(); ++j) {
         if (jobs[j] == nullptr)
             continue;
         const PtrArray<JobPhase>& phases = jobs[j]->phases;
         for (unsigned p = 0; p < phases.Count(); ++p) {
             Image* image = phases[p] != nullptr ? phases[p]->image : nullptr;
-            if (image != nullptr && images.IndexOf(image) < 0)
+            if (image != nullptr && collected.insert(image).second)
                 images.Append(image);
         }
     }
