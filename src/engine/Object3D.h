@@ -103,6 +103,8 @@ public:
 protected:
     // Sets world on this object and every descendant.
     void SetWorldOfSubtree(::World* world);
+    // True when object is this object or one of its descendants.
+    bool InSubtree(const Object3D* object) const;
     // Lets the World point itself at itself.
     void SetOwnWorld(::World* world) { world_ = world; }
 

@@ -251,6 +251,19 @@ bool TagFileReader::ReadFloat(float* out)
     return bytes != nullptr;
 }
 
+bool TagFileReader::ReadFloats(float* out, size_t n)
+{
+    const uint8_t* bytes = TakePayload(n * 4);
+    if (bytes == nullptr) {
+        std::fill(out, out + n, 0.0f);
+        return false;
+    }
+    ByteReader values(bytes, n * 4);
+    for (size_t i = 0; i < n; ++i)
+        out[i] = values.F32LE();
+    return true;
+}
+
 bool TagFileReader::ReadBool(bool* out)
 {
     int value = 0;

@@ -82,6 +82,14 @@ public:
     bool ReadBool(bool* out);
     // The current chunk's Length() bytes, NUL bytes dropped.
     bool ReadString(QenStr* out);
+    // n floats (n small: they must fit the read-ahead window) in one read; all zeros when they run past the chunk.
+    bool ReadFloats(float* out, size_t n);
+    // Three floats x, y, z (two floats u, v) of the payload, as TagFileWriter::WriteVector3 (WriteVector2) puts
+    // them; the vector types live in the engine, above this library.
+    template <typename Vector3>
+    bool ReadVector3(Vector3& v);
+    template <typename Vector2>
+    bool ReadVector2(Vector2& v);
     // Moves to the end of the current chunk.
     void Skip();
 
@@ -120,3 +128,24 @@ private:
     uint64_t windowStart_ = 0;
     size_t windowFill_ = 0;
 };
+
+template <typename Vector3>
+bool TagFileReader::ReadVector3(Vector3& v)
+{
+    float xyz[3];
+    const bool ok = ReadFloats(xyz, 3);
+    v.x = xyz[0];
+    v.y = xyz[1];
+    v.z = xyz[2];
+    return ok;
+}
+
+template <typename Vector2>
+bool TagFileReader::ReadVector2(Vector2& v)
+{
+    float uv[2];
+    const bool ok = ReadFloats(uv, 2);
+    v.u = uv[0];
+    v.v = uv[1];
+    return ok;
+}

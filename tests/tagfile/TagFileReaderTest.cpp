@@ -209,6 +209,42 @@ TEST_F(TagFileReaderTest, ReadsEveryPayloadKind)
     EXPECT_FALSE(reader.Failed());
 }
 
+// Stand-ins with the engine vectors' member names.
+struct Xyz {
+    float x = 7, y = 7, z = 7;
+};
+struct Uv {
+    float u = 7, v = 7;
+};
+
+TEST_F(TagFileReaderTest, ReadsVectorsInComponentOrderAndZerosPastTheChunk)
+{
+    const TagFileBytes file = CarFile([](TagFileBytes& f) {
+        f.Raw(702, TagFileBytes::Words({0x3F800000, 0xC0000000, 0x3E800000}));  // 1, -2, 0.25
+        f.Raw(803, TagFileBytes::Words({0x3F000000, 0x40400000}));  // 0.5, 3
+        f.Raw(901, TagFileBytes::Words({0x3F800000, 0x40000000}));  // only two floats
+    });
+    ASSERT_EQ(reader.Open(Store(file), CARFILE.Id()), 1);
+    ASSERT_TRUE(reader.FindNext(702));
+    Xyz position;
+    EXPECT_TRUE(reader.ReadVector3(position));
+    EXPECT_EQ(position.x, 1.0f);
+    EXPECT_EQ(position.y, -2.0f);
+    EXPECT_EQ(position.z, 0.25f);
+    ASSERT_TRUE(reader.NextChunk());
+    Uv mapping;
+    EXPECT_TRUE(reader.ReadVector2(mapping));
+    EXPECT_EQ(mapping.u, 0.5f);
+    EXPECT_EQ(mapping.v, 3.0f);
+    ASSERT_TRUE(reader.NextChunk());
+    Xyz shortOne;
+    EXPECT_FALSE(reader.ReadVector3(shortOne));
+    EXPECT_EQ(shortOne.x, 0.0f);
+    EXPECT_EQ(shortOne.y, 0.0f);
+    EXPECT_EQ(shortOne.z, 0.0f);
+    EXPECT_EQ(reader.Error(), TagFileError::ReadPastChunk);
+}
+
 TEST_F(TagFileReaderTest, NextChunkResumesAtTheEndOfAPartlyReadChunk)
 {
     const TagFileBytes file = CarFile([](TagFileBytes& f) {
