@@ -181,80 +181,73 @@ void Walk(TagFileReader& reader, std::vector<uint8_t>& raw, int64_t& sum)
     }
 }
 
-void BM_MeshWriteAgainstPlainArrays(benchmark::State& state)
+// Runs system and baseline once each, in alternating order so that neither always gets the pages or the cached
+// file blocks the other just used, and adds up their times.
+template <typename System, typename Baseline>
+void Alternate(benchmark::State& state, System&& runSystem, Baseline&& runBaseline, double aim)
 {
-    Files& files = TheFiles();
     double system = 0;
     double baseline = 0;
-    for (auto _ : state) {
-        TagFileWriter recordWriter;
-        recordWriter.Open(files.scratch.c_str(), CARFILE.Id());
+    bool systemFirst = true;
+    auto timed = [](auto&& run) {
         const Clock::time_point start = Clock::now();
-        WriteMeshChunk(recordWriter, CD_AUTOMESH.Id(), files.fixture.mesh, 0, files.fixture.materials);
-        const Clock::time_point written = Clock::now();
-
-        TagFileWriter plainWriter;
-        plainWriter.Open(files.scratch.c_str(), CARFILE.Id());
-        const Clock::time_point plainStart = Clock::now();
-        files.fixture.WritePlain(plainWriter);
-        const Clock::time_point plainEnd = Clock::now();
-
-        system += Seconds(start, written);
-        baseline += Seconds(plainStart, plainEnd);
-        state.SetIterationTime(Seconds(start, written));
+        run();
+        return Seconds(start, Clock::now());
+    };
+    for (auto _ : state) {
+        double systemTime = 0;
+        if (systemFirst) {
+            systemTime = timed(runSystem);
+            baseline += timed(runBaseline);
+        } else {
+            baseline += timed(runBaseline);
+            systemTime = timed(runSystem);
+        }
+        systemFirst = !systemFirst;
+        system += systemTime;
+        state.SetIterationTime(systemTime);
     }
-    Report(state, system, baseline, 1.3);
+    Report(state, system, baseline, aim);
 }
 
 void BM_MeshReadAgainstWalk(benchmark::State& state)
 {
     Files& files = TheFiles();
-    double system = 0;
-    double baseline = 0;
     std::vector<uint8_t> raw;
-    for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
-        {
+    Alternate(
+        state,
+        [&] {
             TagFileReader reader;
             PtrArray<Mesh> meshes(0, DeleteItem<Mesh>);
             if (reader.Open(files.meshFile.c_str(), CARFILE.Id()) == 1 && reader.FindNext(CD_AUTOMESH.Id()))
                 benchmark::DoNotOptimize(ReadMeshChunk(reader, meshes, files.fixture.materials));
-        }
-        const Clock::time_point read = Clock::now();
-        {
+        },
+        [&] {
             TagFileReader reader;
             int64_t sum = 0;
             if (reader.Open(files.meshFile.c_str(), CARFILE.Id()) == 1)
                 Walk(reader, raw, sum);
             benchmark::DoNotOptimize(sum);
-        }
-        const Clock::time_point walked = Clock::now();
-        system += Seconds(start, read);
-        baseline += Seconds(read, walked);
-        state.SetIterationTime(Seconds(start, read));
-    }
-    Report(state, system, baseline, 1.5);
+        },
+        1.5);
 }
 
 void BM_BitmapReadAgainstPayload(benchmark::State& state)
 {
     Files& files = TheFiles();
     const std::string& path = state.range(0) == 24 ? files.bitmap24 : files.bitmap8;
-    double system = 0;
-    double baseline = 0;
-    for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
-        {
+    std::vector<uint8_t> buffer;
+    Alternate(
+        state,
+        [&] {
             TagFileReader reader;
             if (reader.Open(path.c_str(), DECALFILE.Id()) == 1) {
                 while (reader.FindNext(DD_IMAGE.Id()))
                     benchmark::DoNotOptimize(NewBitmapFromChunk(reader));
             }
-        }
-        const Clock::time_point read = Clock::now();
-        {
+        },
+        [&] {
             TagFileReader reader;
-            std::vector<uint8_t> buffer;
             if (reader.Open(path.c_str(), DECALFILE.Id()) == 1) {
                 while (reader.FindNext(DD_IMAGE.Id())) {
                     if (reader.FindNext(BITMAP_DATA.Id())) {
@@ -266,18 +259,51 @@ void BM_BitmapReadAgainstPayload(benchmark::State& state)
                         reader.Skip();
                 }
             }
-        }
-        const Clock::time_point payload = Clock::now();
-        system += Seconds(start, read);
-        baseline += Seconds(read, payload);
-        state.SetIterationTime(Seconds(start, read));
-    }
-    Report(state, system, baseline, 2.0);
+        },
+        2.0);
 }
 
-BENCHMARK(BM_MeshWriteAgainstPlainArrays)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_MeshReadAgainstWalk)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_BitmapReadAgainstPayload)->Arg(24)->Arg(8)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+void BM_MeshWriteAgainstPlainArrays(benchmark::State& state)
+{
+    Files& files = TheFiles();
+    // Each timing covers the chunks only: the writer is opened before it and closed (the one write and the
+    // rename) after it.
+    auto timed = [&](auto&& write) {
+        TagFileWriter writer;
+        writer.Open(files.scratch.c_str(), CARFILE.Id());
+        const Clock::time_point start = Clock::now();
+        write(writer);
+        return Seconds(start, Clock::now());
+    };
+    double system = 0;
+    double baseline = 0;
+    bool recordsFirst = true;
+    for (auto _ : state) {
+        auto records = [&] {
+            return timed([&](TagFileWriter& w) {
+                WriteMeshChunk(w, CD_AUTOMESH.Id(), files.fixture.mesh, 0, files.fixture.materials);
+            });
+        };
+        auto plain = [&] { return timed([&](TagFileWriter& w) { files.fixture.WritePlain(w); }); };
+        // In alternating order, so that neither always gets the pages the other just freed.
+        double recordsTime = 0;
+        if (recordsFirst) {
+            recordsTime = records();
+            baseline += plain();
+        } else {
+            baseline += plain();
+            recordsTime = records();
+        }
+        recordsFirst = !recordsFirst;
+        system += recordsTime;
+        state.SetIterationTime(recordsTime);
+    }
+    Report(state, system, baseline, 1.3);
+}
+
+BENCHMARK(BM_MeshWriteAgainstPlainArrays)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_MeshReadAgainstWalk)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_BitmapReadAgainstPayload)->Arg(24)->Arg(8)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
 
 }  // namespace
 

@@ -50,7 +50,9 @@ bool ReadBitmapChunk(TagFileReader& reader, Image& image)
     int height = image.Height();
     int format = image.Format();
     bool refused = false;
-    std::optional<std::vector<uint8_t>> data;
+    // The pixel bytes as read, left uninitialised before the read: Read fills every byte or zeros them all.
+    std::unique_ptr<uint8_t[]> data;
+    size_t dataBytes = 0;
     std::optional<std::vector<uint8_t>> palette;
     if (reader.HasChildren()) {
         while (reader.NextChunk()) {
@@ -63,8 +65,9 @@ bool ReadBitmapChunk(TagFileReader& reader, Image& image)
                 reader.ReadInt(&format);
             } else if (tag == BITMAP_DATA.Id()) {
                 // Bounded by the record, which the reader has checked against the file.
-                data.emplace(reader.Length());
-                reader.Read(data->data(), data->size());
+                dataBytes = reader.Length();
+                data.reset(new uint8_t[std::max<size_t>(dataBytes, 1)]);
+                reader.Read(data.get(), dataBytes);
             } else if (tag == BITMAP_PALETTE.Id()) {
                 if (reader.Length() == Image::kPaletteBytes) {
                     palette.emplace(Image::kPaletteBytes);
@@ -82,13 +85,13 @@ bool ReadBitmapChunk(TagFileReader& reader, Image& image)
     if (refused || reader.Failed() || bpp == 0 || width < 1 || height < 1)
         return false;
     const uint64_t bytes = uint64_t(width) * uint64_t(height) * uint64_t(bpp);
-    if (bytes > recordBytes || (data && data->size() != bytes) || (palette && !HasPaletteFormat(format)) ||
+    if (bytes > recordBytes || (data && dataBytes != bytes) || (palette && !HasPaletteFormat(format)) ||
         int64_t(width) * height > Image::kMaxPixels)
         return false;
     if (!image.Allocate(width, height, format))
         return false;
-    if (data)
-        std::memcpy(image.Pixels(), data->data(), data->size());
+    if (data && dataBytes > 0)
+        std::memcpy(image.Pixels(), data.get(), dataBytes);
     if (palette)
         std::memcpy(image.Palette(), palette->data(), palette->size());
     return true;

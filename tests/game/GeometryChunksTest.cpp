@@ -91,6 +91,29 @@ TEST_F(GeometryChunksTest, UnnamedMaterialWritesNullAndFlagsAfterTheModesWin)
     EXPECT_FALSE(reader.NextChunk());
 }
 
+TEST_F(GeometryChunksTest, NullReferencesAreNeverLookedUpInTablesWithEmptySlots)
+{
+    PtrArray<Texture> withHole(0, NoDelete<Texture>);
+    withHole.Append(nullptr);
+    withHole.Append(&plain);
+    Material material;
+    material.texture2 = &plain;
+    const Bytes file = Written([&](TagFileWriter& w) { WriteMaterialChunk(w, CD_MATERIAL.Id(), material, withHole); });
+    const TagFileBytes tail = CarFile([](TagFileBytes& f) { f.Int(N(MAT_FLAGS), 0).Int(N(MAT_TEXINDEX2), 1); });
+    EXPECT_TRUE(std::equal(tail.Data().begin() + 20, tail.Data().end(), file.end() - 24));
+
+    Geometry geometry(3, 1);
+    for (int i = 0; i < 3; ++i)
+        geometry.polygons[0].corners[i] = &geometry.vertices[i];
+    PtrArray<Material> materials(0, NoDelete<Material>);
+    materials.Append(nullptr);
+    const Bytes poly = Written([&](TagFileWriter& w) {
+        WritePolyChunk(w, MESH_POLY.Id(), geometry.polygons[0], geometry, materials);
+    });
+    const TagFileBytes matIndex = CarFile([](TagFileBytes& f) { f.Int(N(POLY_MATINDEX), 0); });
+    EXPECT_EQ(std::search(poly.begin(), poly.end(), matIndex.Data().begin() + 20, matIndex.Data().end()), poly.end());
+}
+
 TEST_F(GeometryChunksTest, TextureDropsTheMipRequestAndRoundTrips)
 {
     Texture texture("Data\\Cars\\Rig\\hood.bmp", 4, 4, 24, 3);
