@@ -1,0 +1,324 @@
+// The game data model against plain baselines measured in the same run: the registry's header scan against
+// opening each car file and reading 4 KB, a 6 MB model's full load against walking its file (a bound of this
+// program's own: 10), the car build's install loop on a 1,000-part model against the same
+// loop on a 100-part model, and picking against testing every triangle. Each reports "ratio" (its time over the
+// baseline's) and "aim" (the bound it must stay under).
+
+#include "engine/Camera.h"
+#include "engine/Geometry.h"
+#include "engine/Mesh.h"
+#include "engine/Polygon.h"
+#include "engine/World.h"
+#include "foundation/Debug.h"
+#include "game/Auto.h"
+#include "game/AutoData.h"
+#include "game/AutoRegistry.h"
+#include "game/PartData.h"
+#include "game/PickRay.h"
+#include "game/PickResult.h"
+#include "tagfile/TagFileReader.h"
+#include "tagfile/Tags.h"
+#include "game/Picking.h"
+#include "support/CarFileBytes.h"
+#include "support/ScopedWorkingFolder.h"
+#include "support/TempFolder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(const std::function<void()>& work)
+{
+    const auto start = Clock::now();
+    work();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void Compare(benchmark::State& state, double aim, const std::function<void()>& work,
+             const std::function<void()>& baseline)
+{
+    double workTotal = 0;
+    double baselineTotal = 0;
+    for (auto _ : state) {
+        const double seconds = Seconds(work);
+        workTotal += seconds;
+        baselineTotal += Seconds(baseline);
+        state.SetIterationTime(seconds);
+    }
+    state.counters["baseline_ms"] = baselineTotal * 1000.0 / static_cast<double>(state.iterations());
+    state.counters["ratio"] = workTotal / baselineTotal;
+    state.counters["aim"] = aim;
+}
+
+void Quiet(int, const char*) {}
+
+// 40 car files of about 6 MB: the header, then a large texture record.
+void BM_RegistryScan(benchmark::State& state)
+{
+    DebugInit(Quiet);
+    TempFolder folder;
+    CarDesc car;
+    car.name = "Heavy";
+    car.minSkill = 2;
+    TextureDesc texture{"big.bmp", 1, {1024, 2048, 24, {}}};
+    car.textures = {texture};
+    std::vector<std::string> paths;
+    for (int i = 0; i < 40; ++i) {
+        car.id = i;
+        const std::string name = "Data/Cars/car" + std::to_string(i) + ".car";
+        paths.push_back(folder.WriteFile(name, CarFile(car)).string());
+    }
+    ScopedWorkingFolder working(folder.Path());
+    std::vector<char> buffer(4096);
+    Compare(
+        state, 10.0,
+        [&] {
+            InitAllAutoData();
+            benchmark::DoNotOptimize(AllAutoData.Count());
+            ResetAutoRegistry();
+        },
+        [&] {
+            for (const std::string& path : paths) {
+                std::ifstream in(path, std::ios::binary);
+                in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+                benchmark::DoNotOptimize(buffer.data());
+            }
+        });
+    DebugShutdown();
+}
+
+// Reads every chunk payload of the file as a loader would, building nothing.
+void WalkAll(TagFileReader& reader, std::vector<uint8_t>& raw, int64_t& sum)
+{
+    while (reader.NextChunk()) {
+        if (reader.HasChildren()) {
+            WalkAll(reader, raw, sum);
+            continue;
+        }
+        raw.resize(reader.Length());
+        reader.Read(raw.data(), raw.size());
+        sum += raw.empty() ? 0 : raw[0];
+    }
+}
+
+// A car file of about 6 MB (1,000 meshes, 1,000 parts each naming one of them), loaded in full, against walking
+// the same file reading every payload: the linking of meshes to parts and the list growth must stay linear.
+void BM_FullLoad(benchmark::State& state)
+{
+    DebugInit(Quiet);
+    TempFolder folder;
+    CarDesc car;
+    car.id = 1;
+    car.name = "Large";
+    car.materials = {MaterialDesc{}};
+    for (int m = 0; m < 1000; ++m) {
+        MeshDesc mesh;
+        mesh.name = "mesh" + std::to_string(m);
+        mesh.index = m;
+        for (int v = 0; v < 60; ++v)
+            mesh.vertices.push_back({static_cast<float>(v), static_cast<float>(m), 0.0f});
+        for (int p = 0; p < 30; ++p) {
+            PolyDesc polygon;
+            polygon.corners = {p, p + 1, p + 2};
+            polygon.material = 0;
+            mesh.polygons.push_back(polygon);
+        }
+        car.meshes.push_back(mesh);
+        PartDesc part;
+        part.id = m;
+        part.name = "part";
+        part.region = 2;
+        part.meshName = "MESH" + std::to_string(999 - m);
+        car.parts.push_back(part);
+    }
+    const std::string path = folder.WriteFile("Data/Cars/large.car", CarFile(car)).string();
+    ScopedWorkingFolder working(folder.Path());
+    std::vector<uint8_t> raw;
+    Compare(
+        state, 10.0,
+        [&] {
+            InitAllAutoData();
+            benchmark::DoNotOptimize(FindAutoData(1, true));
+            ResetAutoRegistry();
+        },
+        [&] {
+            TagFileReader reader;
+            int64_t sum = 0;
+            if (reader.Open(path.c_str(), CARFILE.Id()) == 1)
+                WalkAll(reader, raw, sum);
+            benchmark::DoNotOptimize(sum);
+        });
+    state.counters["MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
+    DebugShutdown();
+}
+
+// A generated model: part i needs parts i - 1 and i / 2 installed first and must come off after part i + 1;
+// every fortieth part holds a set bit of its own (a sound model: no two parts share a set) and every seventh attaches with amea.
+AutoData* GeneratedModel(int id, int count)
+{
+    auto* model = new AutoData;
+    model->id = id;
+    model->name = "Generated";
+    model->loadedFull = true;
+    for (int i = 0; i < count; ++i) {
+        auto* part = new PartData;
+        part->id = 1000 + i;
+        part->region = 1 + i % 3;
+        if (i > 0) {
+            part->attachDeps[0] = 1000 + i - 1;
+            part->attachDeps[1] = 1000 + i / 2;
+        }
+        if (i + 1 < count)
+            part->removeDeps[0] = 1000 + i + 1;
+        if (i % 40 == 0)
+            part->mutexSet = 1 << (i / 40);
+        part->amea = i % 7 == 0;
+        part->autoId = id;
+        model->parts.Add(part);
+    }
+    RegisterAutoData(model);
+    return model;
+}
+
+// Every part in list order, then the completeness check; the car (and its paint-on texture) is made before the
+// clock starts.
+double InstallLoop(int modelId)
+{
+    Auto car(modelId);
+    AutoData* model = car.model;
+    return Seconds([&] {
+        for (unsigned i = 0; i < model->parts.Count(); ++i)
+            car.AddPart(model->parts[i]->id, 3.0f, 0.0f, 99999, false);
+        benchmark::DoNotOptimize(car.NothingAttachable(0));
+    });
+}
+
+void BM_AttachRules(benchmark::State& state)
+{
+    DebugInit(Quiet);
+    GeneratedModel(1, 1000);
+    GeneratedModel(2, 100);
+    double large = 0;
+    double small = 0;
+    for (auto _ : state) {
+        const double seconds = InstallLoop(1);
+        large += seconds;
+        small += InstallLoop(2);
+        state.SetIterationTime(seconds);
+    }
+    state.counters["baseline_ms"] = small * 1000.0 / static_cast<double>(state.iterations());
+    state.counters["ratio"] = large / small;
+    state.counters["aim"] = 150.0;
+    ResetAutoRegistry();
+    DebugShutdown();
+}
+
+// 100 meshes of 1,000 triangles in a 10 x 10 grid facing a ray along +z; with `stacked`, every mesh lies on the
+// ray's line, one behind the other.
+struct PickScene {
+    World world;
+    Camera camera;
+    std::vector<std::unique_ptr<Mesh>> meshes;
+
+    explicit PickScene(bool stacked)
+    {
+        camera.AttachTo(&world);
+        camera.position = Vector3(0, 0, -100);
+        for (int m = 0; m < 100; ++m) {
+            auto mesh = std::make_unique<Mesh>(1002, 1000);
+            Geometry& g = *mesh->geometry;
+            for (int v = 0; v < 1002; ++v)
+                g.vertices[v].position = Vector3(static_cast<float>(v % 501) * 0.004f - 1.0f,
+                                                 static_cast<float>(v / 501) * 2.0f - 1.0f, 0.0f);
+            for (int p = 0; p < 1000; ++p) {
+                const int column = p / 2;
+                Polygon& polygon = g.polygons[p];
+                if (p % 2 == 0) {
+                    polygon.corners[0] = &g.vertices[column];
+                    polygon.corners[1] = &g.vertices[501 + column];
+                    polygon.corners[2] = &g.vertices[column + 1];
+                } else {
+                    polygon.corners[0] = &g.vertices[column + 1];
+                    polygon.corners[1] = &g.vertices[501 + column];
+                    polygon.corners[2] = &g.vertices[502 + column];
+                }
+            }
+            g.ComputeNormals();
+            mesh->Update();
+            if (stacked)
+                mesh->position = Vector3(0, 0, static_cast<float>(m));
+            else
+                mesh->position = Vector3(static_cast<float>(m % 10) * 3.0f, static_cast<float>(m / 10) * 3.0f, 0);
+            mesh->AttachTo(&world);
+            meshes.push_back(std::move(mesh));
+        }
+        world.UpdateTransforms();
+        world.Prepare(&camera);
+    }
+
+    // Every triangle of every mesh, without the bounding spheres.
+    int EveryTriangle(const PickRay& ray)
+    {
+        int hits = 0;
+        for (const auto& mesh : meshes) {
+            PickRay local;
+            const Matrix toLocal = AffineInverse(mesh->worldMatrix);
+            local.origin = ray.origin * toLocal;
+            local.direction = (ray.origin + ray.direction) * toLocal - local.origin;
+            local.direction.Normalize();
+            Geometry& g = *mesh->geometry;
+            for (int p = 0; p < g.polygonCount; ++p)
+                hits += local.HitPolygon(g.polygons[p], false) ? 1 : 0;
+        }
+        return hits;
+    }
+};
+
+void Picking(benchmark::State& state, bool stacked, double aim)
+{
+    PickScene scene(stacked);
+    PickRay ray;
+    ray.origin = Vector3(0.3f, 0.2f, -100);
+    ray.direction = Vector3(0, 0, 1);
+    PickResult result;
+    Compare(
+        state, aim,
+        [&] {
+            for (int i = 0; i < 10; ++i)
+                benchmark::DoNotOptimize(result.Pick(&scene.world, ray, false));
+        },
+        [&] {
+            for (int i = 0; i < 10; ++i)
+                benchmark::DoNotOptimize(scene.EveryTriangle(ray));
+        });
+}
+
+void BM_PickingFewSpheresCrossed(benchmark::State& state)
+{
+    Picking(state, false, 0.3);
+}
+
+void BM_PickingAllSpheresCrossed(benchmark::State& state)
+{
+    Picking(state, true, 2.0);
+}
+
+BENCHMARK(BM_RegistryScan)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_FullLoad)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_AttachRules)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PickingFewSpheresCrossed)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_PickingAllSpheresCrossed)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+}  // namespace
+
+BENCHMARK_MAIN();

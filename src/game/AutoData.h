@@ -1,0 +1,72 @@
+#pragma once
+
+#include "foundation/PtrArray.h"
+#include "foundation/QenStr.h"
+#include "game/SoundSet.h"
+
+#include <unordered_map>
+
+class Material;
+class Mesh;
+class Object3D;
+class PartData;
+class TagFileReader;
+class Texture;
+
+// One car model as stored in one car file: identity, part models, meshes, textures and sounds. The registry
+// creates it header-only; LoadFull completes it. Owns its part models and ignition entries; the meshes,
+// textures, materials, multi-materials and roots that LoadFull makes live until the end of the run
+// (RunKeeper), the lists only borrow them. The car build derives from it and fills the same members.
+class AutoData {
+public:
+    explicit AutoData(QenStr fileName);
+    AutoData();
+    AutoData(const AutoData&) = delete;
+    AutoData& operator=(const AutoData&) = delete;
+    ~AutoData();
+
+    // CD_ID, CD_NAME and CD_MINSKILL of the CARDATA block; the read stops once all three have come.
+    void ReadHeader();
+    void LoadFull();
+
+    // The first part model with that number. An unknown number is fatal ("Tried to find non-existent PartData
+    // with ModelNumber == "); null is returned when the fatal output lets the program go on.
+    PartData* FindPartData(int modelNumber);
+    // Lookups index the part list; call this after changing the list or the part numbers in place.
+    void PartsChanged() { partIndexCount_ = kNoIndex; }
+
+    void ReadIgnitionSound(TagFileReader& reader);
+    void ApplyDefaultSounds(const SoundSet& defaults);
+
+    // The first car mesh named exactly "model"; null when there is none.
+    Mesh* FindModelMesh();
+    void ShowModelMesh();
+    void HideModelMesh();
+    void PrelightMeshes();
+    void MarkMaterials();
+
+    int id = 0;
+    QenStr name;
+    bool loadedFull = false;
+    QenStr fileName;
+    QenStr unusedText;
+    int minSkill = 0;
+    OwnedPtrArray<PartData> parts;
+    Object3D* autoRoot = nullptr;
+    PtrArray<Mesh> autoMeshes;
+    Object3D* specRoot = nullptr;
+    PtrArray<Mesh> specMeshes;
+    int unusedWord = 0;
+    SoundSet sounds;
+    PtrArray<Texture> textures;
+
+private:
+    static constexpr unsigned kNoIndex = ~0u;
+
+    void BuildPartIndex();
+    void LinkMeshesToParts();
+
+    // Part number -> index of its first part model; valid while partIndexCount_ equals parts.Count().
+    std::unordered_map<int, unsigned> partIndex_;
+    unsigned partIndexCount_ = kNoIndex;
+};

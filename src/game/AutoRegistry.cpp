@@ -1,0 +1,133 @@
+#include "game/AutoRegistry.h"
+
+#include "engine/RandomFloat.h"
+#include "game/AutoData.h"
+#include "game/ModelLog.h"
+#include "game/Resourcer.h"
+#include "game/RunKeeper.h"
+#include "platform/FileSearch.h"
+
+#include <string>
+#include <unordered_map>
+
+PtrArray<AutoData> AllAutoData(0, NoDelete<AutoData>, 16);
+SoundSet DefaultSounds;
+
+namespace {
+
+// Model number -> index of the first registered model with it, rebuilt when the list changes or an indexed
+// model no longer carries its number.
+struct AutoIndex {
+    std::unordered_map<int, unsigned> byId;
+    bool valid = false;
+} autoIndex;
+
+void Invalidate()
+{
+    autoIndex.valid = false;
+}
+
+void Build()
+{
+    autoIndex.byId.clear();
+    for (unsigned i = 0; i < AllAutoData.Count(); ++i) {
+        if (AllAutoData[i] != nullptr)
+            autoIndex.byId.emplace(AllAutoData[i]->id, i);
+    }
+    autoIndex.valid = true;
+}
+
+void FreeModels()
+{
+    for (unsigned i = 0; i < AllAutoData.Count(); ++i) {
+        delete AllAutoData[i];
+        AllAutoData[i] = nullptr;
+    }
+}
+
+// Frees the registered models and what their loads kept at the end of the run.
+struct AutoOwner {
+    AutoOwner() { RunKeeper::Count(RunKeeper::kModels); }
+    ~AutoOwner() { ResetAutoRegistry(); }
+} autoOwner;
+
+}  // namespace
+
+void InitAllAutoData()
+{
+    ModelProgress("Initing all AutoData..");
+    DefaultSounds.sounds[0] = Resourcer::LoadSound("engine\\false2.wav", true, true);
+    DefaultSounds.sounds[1] = Resourcer::LoadSound("engine\\false1.wav", true, true);
+    DefaultSounds.sounds[2] = Resourcer::LoadSound("misc\\carstart.wav", true, true);
+    const QenStr folder = DataDir + "Cars\\";
+    const std::vector<std::string> names = FindFiles((folder + "*.car").c_str());
+    if (names.empty())
+        return;
+    for (const std::string& fileName : names)
+        AllAutoData.Add(new AutoData(folder + fileName.c_str()));
+    Invalidate();
+    ModelProgress("..Done");
+}
+
+AutoData* FindAutoData(int modelNumber, bool loadFull)
+{
+    if (!autoIndex.valid)
+        Build();
+    auto found = autoIndex.byId.find(modelNumber);
+    if (found != autoIndex.byId.end()) {
+        const AutoData* indexed = AllAutoData[found->second];
+        // A model renumbered or freed behind the registry's back: index again.
+        if (indexed == nullptr || indexed->id != modelNumber) {
+            Build();
+            found = autoIndex.byId.find(modelNumber);
+        }
+    }
+    if (found == autoIndex.byId.end())
+        return nullptr;
+    AutoData* model = AllAutoData[found->second];
+    if (loadFull && !model->loadedFull) {
+        model->LoadFull();
+        model->ApplyDefaultSounds(DefaultSounds);
+    }
+    return model;
+}
+
+int RandomAutoDataId()
+{
+    const int count = static_cast<int>(AllAutoData.Count());
+    // The draw can round up to count from 32,769 entries on: keep the index below it.
+    int index = static_cast<int>(RandomFloat(static_cast<float>(count - 0.001)));
+    if (count == 0)
+        return -1;
+    if (index >= count)
+        index = count - 1;
+    if (index < 0)
+        index = 0;
+    AutoData* model = AllAutoData[index];
+    return model != nullptr ? model->id : -1;
+}
+
+void DeleteAllAutoData()
+{
+    ModelProgress("Deleting all AutoData..");
+    FreeModels();
+    Invalidate();
+    ModelProgress("..Done");
+}
+
+void RegisterAutoData(AutoData* model)
+{
+    AllAutoData.Add(model);
+    Invalidate();
+}
+
+void ResetAutoRegistry()
+{
+    FreeModels();
+    AllAutoData.Clear();
+    Invalidate();
+    for (int i = 0; i < 3; ++i)
+        DefaultSounds.sounds[i] = nullptr;
+    DefaultSounds.ignition.Clear();
+    RunKeeper::ReleaseAll(RunKeeper::kModels);
+}

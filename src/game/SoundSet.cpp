@@ -1,0 +1,5 @@
+#include "game/SoundSet.h"
+
+SoundSet::SoundSet() : ignition(0, DeleteItem<IgnitionSound>, 16) {}
+
+SoundSet::~SoundSet() = default;

@@ -1,0 +1,274 @@
+#include "game/AutoData.h"
+
+#include "engine/Geometry.h"
+#include "engine/Material.h"
+#include "engine/Mesh.h"
+#include "engine/Object3D.h"
+#include "engine/Texture.h"
+#include "game/Auto.h"
+#include "game/Conditions.h"
+#include "game/MultiMat.h"
+#include "game/PaintOnMarker.h"
+#include "game/Part.h"
+#include "game/PartData.h"
+#include "game/Resourcer.h"
+#include "ModelFixture.h"
+
+#include <memory>
+
+namespace {
+
+constexpr int kCar = 21;
+
+MeshDesc Triangle(const std::string& name, int index, int material = 2, int polygons = 1)
+{
+    MeshDesc mesh;
+    mesh.name = name;
+    mesh.index = index;
+    mesh.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    for (int i = 0; i < polygons; ++i) {
+        PolyDesc polygon;
+        polygon.material = material;
+        mesh.polygons.push_back(polygon);
+    }
+    return mesh;
+}
+
+// Textures: 0 a paint-on texture, 1 a plain one. Materials: 0 paint-on, 1 rubber, 2 untextured, 3 chrome.
+// Meshes: 0 Hood (a face with the paint-on marker), 1 Model, 2 twin, 3 twin, 4 model, 5 door (three faces); a specular mesh in
+// slot 1. Parts: HOOD and hood name the same mesh; twin names two; door switches between materials.
+CarDesc FullModel()
+{
+    CarDesc car;
+    car.id = kCar;
+    car.name = "Hatch";
+    car.textures = {{"PaintOnBody.bmp", 1, {2, 2, 16, {}}}, {"wheel.bmp", 1, {2, 2, 24, {}}}};
+    MaterialDesc paint{"paint", {1, 0, 0}, 2, 0, 0};
+    MaterialDesc rubber{"rubber", {0, 0, 0}, 2, 0, 1};
+    MaterialDesc plain{"plain", {0.5f, 0.5f, 0.5f}, 2, 0, -1};
+    MaterialDesc chrome{"chrome", {0.9f, 0.9f, 0.9f}, 1, 0, -1};
+    car.materials = {paint, rubber, plain, chrome};
+    car.meshes = {Triangle("Hood", 0, 666), Triangle("Model", 1), Triangle("twin", 2), Triangle("twin", 3),
+                  Triangle("model", 4), Triangle("door", 5, 2, 3)};
+    car.specMeshes = {Triangle("Model_spec", 1, 3)};
+    PartDesc hood = PartOf(1);
+    hood.meshName = "HOOD";
+    hood.region = 2;
+    PartDesc second = PartOf(2);
+    second.meshName = "hood";
+    second.region = 2;
+    PartDesc twin = PartOf(3);
+    twin.meshName = "twin";
+    PartDesc door = PartOf(4);
+    door.meshName = "door";
+    door.multiMat = MultiMatDesc{{1, 3}, {2, -1}};
+    PartDesc loose = PartOf(5);
+    loose.meshName = "nothing";
+    car.parts = {hood, second, twin, door, loose};
+    car.ignitionParts = {4};
+    return car;
+}
+
+class AutoDataTest : public ModelFixture {
+protected:
+    AutoData* Load(const CarDesc& car)
+    {
+        WriteCar("car.car", car);
+        LoadRegistry();
+        return FindAutoData(kCar, true);
+    }
+
+    static std::string NameOf(const Mesh* mesh) { return mesh->name.c_str(); }
+};
+
+TEST_F(AutoDataTest, FullLoadLinksMeshesToTheFirstPartCaseBlind)
+{
+    AutoData* model = Load(FullModel());
+    ASSERT_NE(model, nullptr);
+    ASSERT_TRUE(model->loadedFull);
+    ASSERT_EQ(model->autoMeshes.Count(), 6u);
+    ASSERT_EQ(model->parts.Count(), 5u);
+    EXPECT_TRUE(HasLine("AutoData for \"Hatch\" loading full.."));
+
+    PartData* hood = model->FindPartData(1);
+    EXPECT_EQ(hood->mesh, model->autoMeshes[0]);
+    EXPECT_EQ(hood->meshIndex, 0);
+    EXPECT_EQ(hood->autoId, kCar);
+    EXPECT_EQ(hood->paintOnPolygons.Count(), 1u) << "body part with a paint-on face";
+
+    PartData* second = model->FindPartData(2);
+    EXPECT_EQ(second->mesh, nullptr) << "the mesh went to the first part naming it";
+    EXPECT_EQ(second->paintOnPolygons.Count(), 0u);
+
+    PartData* twin = model->FindPartData(3);
+    EXPECT_EQ(twin->mesh, model->autoMeshes[3]) << "the later of two meshes of one name";
+    EXPECT_EQ(twin->meshIndex, 3);
+    EXPECT_EQ(model->FindPartData(5)->mesh, nullptr);
+    EXPECT_EQ(model->FindPartData(4)->paintOnPolygons.Count(), 0u) << "not a body part";
+}
+
+TEST_F(AutoDataTest, SpecularSlotsFollowTheCarMeshes)
+{
+    AutoData* model = Load(FullModel());
+    ASSERT_EQ(model->specMeshes.Count(), 6u);
+    for (unsigned i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        if (i == 1) {
+            ASSERT_NE(model->specMeshes[i], nullptr);
+            EXPECT_EQ(model->specMeshes[i]->Parent(), model->specRoot);
+        } else {
+            EXPECT_EQ(model->specMeshes[i], nullptr);
+        }
+        EXPECT_EQ(model->autoMeshes[i]->Parent(), model->autoRoot);
+    }
+}
+
+TEST_F(AutoDataTest, ModelMeshIsMatchedExactly)
+{
+    AutoData* model = Load(FullModel());
+    Mesh* found = model->FindModelMesh();
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found, model->autoMeshes[4]);
+    model->HideModelMesh();
+    EXPECT_FALSE(found->IsVisible());
+    model->ShowModelMesh();
+    EXPECT_TRUE(found->IsVisible());
+}
+
+TEST_F(AutoDataTest, TexturesMaterialsAndSoundsComeInFileOrder)
+{
+    AutoData* model = Load(FullModel());
+    ASSERT_EQ(model->textures.Count(), 2u);
+    EXPECT_STREQ(model->textures[0]->name.c_str(), "PaintOnBody.bmp");
+    const Geometry* door = model->autoMeshes[5]->geometry;
+    ASSERT_EQ(door->polygonCount, 3);
+    EXPECT_STREQ(door->polygons[0].material->name.c_str(), "plain");
+    ASSERT_EQ(model->sounds.ignition.Count(), 1u);
+    EXPECT_EQ(model->sounds.ignition[0]->partId, 4);
+    EXPECT_EQ(model->minSkill, 0);
+}
+
+TEST_F(AutoDataTest, ConditionColouringFollowsTheSwitchList)
+{
+    AutoData* model = Load(FullModel());
+    const Geometry* door = model->autoMeshes[5]->geometry;
+    Part part;
+    part.Init(kCar, 4, 3, 0.0f);
+    part.ApplyCondition();
+    EXPECT_STREQ(door->polygons[0].material->name.c_str(), "rubber");
+    EXPECT_STREQ(door->polygons[1].material->name.c_str(), "rubber");
+    EXPECT_STREQ(door->polygons[2].material->name.c_str(), "chrome");
+
+    // Runs past the polygon count, a list shorter than the materials, and an empty list stay inside the mesh.
+    for (const std::vector<int32_t>& list : {std::vector<int32_t>{7}, std::vector<int32_t>{}, std::vector<int32_t>{1}}) {
+        part.multiMat->switchPolys = list;
+        part.ApplyCondition();
+    }
+    EXPECT_STREQ(door->polygons[0].material->name.c_str(), "rubber");
+    EXPECT_STREQ(door->polygons[2].material->name.c_str(), "chrome");
+
+    part.condition = 1;
+    part.ApplyCondition();
+    EXPECT_EQ(door->polygons[1].material, &GetCondition(1)->materials[2]);
+
+    Part meshless;
+    meshless.Init(kCar, 5, 1, 0.0f);
+    meshless.ApplyCondition();
+    meshless.PaintRandom(nullptr);
+}
+
+TEST_F(AutoDataTest, ADestroyedCarPutsTheMarkerBack)
+{
+    AutoData* model = Load(FullModel());
+    Polygon& face = model->autoMeshes[0]->geometry->polygons[0];
+    ASSERT_EQ(face.material, PaintOnMarker());
+    {
+        Auto car(kCar);
+        ASSERT_TRUE(car.AddPart(1, 3.0f, 0.0f, 99999, false));
+        car.FindPart(1)->ApplyConditionAndPaint(&car);
+        EXPECT_EQ(face.material, car.paintOnMaterial);
+        car.FindPart(1)->PaintRandom(&car);
+        EXPECT_EQ(face.material, car.paintOnMaterial);
+    }
+    EXPECT_EQ(face.material, PaintOnMarker()) << "the part mesh \"Hood\" is restored too";
+}
+
+TEST_F(AutoDataTest, PaletteDisplaysMarkMaterials)
+{
+    CarDesc car = FullModel();
+    // Slot 0 becomes a "$" mesh of the untextured material, slot 2 a mesh with '0' as second character.
+    car.meshes[0] = Triangle("$body", 0, 2);
+    car.meshes[2] = Triangle("x0trim", 2, 0);
+    car.meshes[4] = Triangle("model", 4, 3);
+    car.parts[0].multiMat = MultiMatDesc{{2}, {-1}};
+    Display8Bit = true;
+    AutoData* model = Load(car);
+    Display8Bit = false;
+    ASSERT_NE(model, nullptr);
+    const Material* plain = model->autoMeshes[0]->geometry->polygons[0].material;
+    const Material* paint = model->autoMeshes[2]->geometry->polygons[0].material;
+    const Material* chrome = model->autoMeshes[4]->geometry->polygons[0].material;
+    const Material* rubber = model->FindPartData(4)->multiMat->materials[0];
+    EXPECT_EQ(plain->flags & 0x800u, 0x800u) << "a \"$\" mesh and a body part's multi-material";
+    EXPECT_EQ(model->autoMeshes[0]->lightMask, 0u);
+    EXPECT_EQ(paint->flags & 0x1800u, 0u) << "paint-on materials are left alone";
+    EXPECT_EQ(chrome->shadeMode, 0) << "the \"model\" mesh";
+    EXPECT_EQ(rubber->flags & 0x1000u, 0x1000u) << "a textured multi-material entry";
+    EXPECT_EQ(chrome->flags & 0x1000u, 0u);
+}
+
+TEST_F(AutoDataTest, UnknownPartNumberIsFatal)
+{
+    AutoData* model = Load(FullModel());
+    EXPECT_EQ(model->FindPartData(77), nullptr);
+    EXPECT_TRUE(HasFatal("Tried to find non-existent PartData with ModelNumber == 77"));
+}
+
+TEST_F(AutoDataTest, ARefusedMeshLeavesAnEmptySlotThatEveryWalkPassesOver)
+{
+    // A mesh record without its counts: the reader has nothing to build, and the slot stays empty.
+    const CarDesc car = FullModel();
+    TagFileBytes broken;
+    broken.Begin(CarTags::CARFILE).Int(CarTags::VERSION, 1).Begin(CarTags::CARDATA);
+    broken.Int(CarTags::CD_ID, kCar).String(CarTags::CD_NAME, "Hatch");
+    for (const MaterialDesc& material : car.materials)
+        AppendMaterial(broken, CarTags::CD_MATERIAL, material);
+    broken.Begin(CarTags::CD_AUTOMESH).String(CarTags::MESH_NAME, "model").Int(CarTags::MESH_INDEX, 0).End();
+    AppendMesh(broken, CarTags::CD_AUTOMESH, Triangle("door", 1, 1, 3));
+    for (const PartDesc& part : car.parts)
+        AppendPart(broken, CarTags::CD_PARTDATA, part);
+    broken.End().End();
+    temp_.WriteFile("Data/Cars/car.car", broken.Data());
+    LoadRegistry();
+    AutoData* model = FindAutoData(kCar, true);
+    ASSERT_NE(model, nullptr);
+    ASSERT_EQ(model->autoMeshes.Count(), 2u);
+    EXPECT_EQ(model->autoMeshes[0], nullptr);
+    EXPECT_EQ(model->FindPartData(4)->mesh, model->autoMeshes[1]);
+    EXPECT_EQ(model->FindModelMesh(), nullptr);
+    model->HideModelMesh();
+    model->MarkMaterials();
+    model->PrelightMeshes();
+    Auto wreck(kCar);
+    wreck.HideAllMeshes();
+    wreck.ApplyPaintOnTexture();
+    EXPECT_TRUE(wreck.AddPart(4, 1.0f, 0.0f, 99999, false));
+}
+
+TEST_F(AutoDataTest, DamagedFilesLoadWithoutACrash)
+{
+    const std::vector<uint8_t> whole = CarFile(FullModel());
+    for (size_t cut : {whole.size() / 5, whole.size() / 2, whole.size() - 3}) {
+        SCOPED_TRACE(cut);
+        ResetAutoRegistry();
+        std::vector<uint8_t> bytes(whole.begin(), whole.begin() + static_cast<long>(cut));
+        temp_.WriteFile("Data/Cars/car.car", bytes);
+        LoadRegistry();
+        if (AutoData* model = FindAutoData(kCar, true)) {
+            EXPECT_TRUE(model->loadedFull);
+            model->FindModelMesh();
+        }
+    }
+}
+
+}  // namespace

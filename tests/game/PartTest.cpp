@@ -1,0 +1,194 @@
+#include "game/Part.h"
+
+#include "game/Auto.h"
+#include "game/AutoData.h"
+#include "game/PartBank.h"
+#include "game/PartData.h"
+#include "tagfile/TagFileReader.h"
+#include "tagfile/TagFileWriter.h"
+#include "ModelFixture.h"
+
+#include <bit>
+
+namespace {
+
+using namespace CarTags;
+
+constexpr int kCar = 12;
+constexpr int kSeat = 4;
+constexpr int kRadio = 9;  // an accessory
+constexpr uint32_t kBankTag = 1407;
+
+class PartTest : public ModelFixture {
+protected:
+    void SetUp() override
+    {
+        ModelFixture::SetUp();
+        CarDesc car;
+        car.id = kCar;
+        car.name = "Coupe";
+        PartDesc seat = PartOf(kSeat);
+        seat.costMin = 100.0f;
+        seat.costMax = 400.0f;
+        PartDesc radio = PartOf(kRadio);
+        radio.special = 4;
+        car.parts = {seat, radio};
+        WriteCar("Coupe.car", car);
+        LoadRegistry();
+    }
+
+    std::vector<uint8_t> Saved(Serializable& record, int tag)
+    {
+        TagFileWriter writer;
+        EXPECT_TRUE(writer.Open("record.bin", CARFILE));
+        record.Save(tag, writer);
+        EXPECT_TRUE(writer.Close());
+        return temp_.ReadBytes("record.bin");
+    }
+
+    // Positions a reader on the record of a saved file.
+    void OpenRecord(TagFileReader& reader, const std::vector<uint8_t>& bytes, uint32_t tag)
+    {
+        temp_.WriteFile("read.bin", bytes);
+        ASSERT_EQ(reader.Open("read.bin", CARFILE), 1);
+        ASSERT_TRUE(reader.Find(static_cast<int>(tag)));
+    }
+};
+
+TEST_F(PartTest, ValuesFollowTheConditionAndTheWiggle)
+{
+    struct Case {
+        int condition;
+        float value, lower, gapHalf;
+    };
+    const Case cases[] = {
+        {0, 0.0f, 100.0f, 200.0f},
+        {1, 200.0f, 166.66667f, 100.0f},
+        {2, 300.0f, 233.33333f, 50.0f},
+        {3, 400.0f, 300.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.condition);
+        Part part;
+        part.Init(kCar, kSeat, c.condition, 0.0f);
+        EXPECT_EQ(part.Value(), c.value);
+        EXPECT_FLOAT_EQ(part.LowerValue(), c.lower);
+        EXPECT_EQ(part.ValueGapHalf(), c.gapHalf);
+    }
+    Part rich;
+    rich.Init(kCar, kSeat, 3, 0.1f);
+    EXPECT_EQ(rich.Value(), 430.0f);
+    EXPECT_EQ(rich.ValueGapHalf(), 0.0f);
+}
+
+TEST_F(PartTest, InitKeepsAccessoriesPerfectAndConditionsInRange)
+{
+    Part radio;
+    radio.Init(kCar, kRadio, 1, 0.0f);
+    EXPECT_EQ(radio.condition, 3);
+    Part high;
+    high.Init(kCar, kSeat, 5, 0.0f);
+    EXPECT_EQ(high.condition, 3);
+    Part low;
+    low.Init(kCar, kSeat, -1, 0.0f);
+    EXPECT_EQ(low.condition, 0);
+}
+
+TEST_F(PartTest, UnknownCarModelIsFatal)
+{
+    Part part;
+    part.Init(55, kSeat, 2, 0.0f);
+    EXPECT_TRUE(HasFatal("Couldn't find Auto with ModelNumber == 55"));
+    EXPECT_EQ(part.model, nullptr);
+    EXPECT_EQ(part.Value(), 0.0f);
+}
+
+TEST_F(PartTest, RecordBytesAndRoundTrip)
+{
+    Part part;
+    part.Init(kCar, kSeat, 2, 0.25f);
+    TagFileBytes expected;
+    expected.Begin(CARFILE).Int(VERSION, 1);
+    expected.Begin(CAR_PART)
+        .Int(PART_ID, kSeat)
+        .Int(PART_AUTOID, kCar)
+        .Int(PART_CONDITION, 2)
+        .Float(PART_VALUEWIGGLE, 0.25f)
+        .End();
+    expected.End();
+    const std::vector<uint8_t> bytes = Saved(part, CAR_PART);
+    EXPECT_EQ(bytes, expected.Data());
+
+    TagFileReader reader;
+    OpenRecord(reader, bytes, CAR_PART);
+    Part loaded;
+    loaded.Load(reader);
+    EXPECT_EQ(loaded.model, part.model);
+    EXPECT_EQ(loaded.condition, 2);
+    EXPECT_EQ(loaded.valueWiggle, 0.25f);
+}
+
+TEST_F(PartTest, LoadDefaultsAndRules)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<uint32_t, int>> ints;
+        int condition;
+    };
+    const Case cases[] = {
+        {"no condition: Perfect", {{PART_ID, kSeat}, {PART_AUTOID, kCar}}, 3},
+        {"accessory stays Perfect", {{PART_ID, kRadio}, {PART_AUTOID, kCar}, {PART_CONDITION, 0}}, 3},
+        {"condition past the table", {{PART_ID, kSeat}, {PART_AUTOID, kCar}, {PART_CONDITION, 9}}, 3},
+        {"negative condition", {{PART_CONDITION, -3}, {PART_ID, kSeat}, {PART_AUTOID, kCar}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TagFileBytes file;
+        file.Begin(CARFILE).Int(VERSION, 1).Begin(CAR_PART);
+        for (const auto& [tag, value] : c.ints)
+            file.Int(tag, value);
+        file.Int(7777, 1).End().End();
+        TagFileReader reader;
+        OpenRecord(reader, file.Data(), CAR_PART);
+        Part part;
+        part.Load(reader);
+        EXPECT_EQ(part.condition, c.condition);
+        EXPECT_EQ(part.valueWiggle, 0.0f) << "a missing wiggle is 0";
+        ASSERT_NE(part.model, nullptr);
+    }
+}
+
+TEST_F(PartTest, BankRecordBytesAndRoundTrip)
+{
+    PartBank bank;
+    bank.autoId = kCar;
+    auto* binned = new Part;
+    binned->Init(kCar, kSeat, 1, 0.0f);
+    auto* yarded = new Part;
+    yarded->Init(kCar, kRadio, 3, -0.5f);
+    bank.bin.Add(binned);
+    bank.yard.Add(yarded);
+
+    TagFileBytes expected;
+    expected.Begin(CARFILE).Int(VERSION, 1);
+    expected.Begin(kBankTag).Int(PBANK_AUTOID, kCar);
+    expected.Begin(PBANK_INBINPART).Int(PART_ID, kSeat).Int(PART_AUTOID, kCar).Int(PART_CONDITION, 1);
+    expected.Float(PART_VALUEWIGGLE, 0.0f).End();
+    expected.Begin(PBANK_INYARDPART).Int(PART_ID, kRadio).Int(PART_AUTOID, kCar).Int(PART_CONDITION, 3);
+    expected.Float(PART_VALUEWIGGLE, -0.5f).End();
+    expected.End().End();
+    const std::vector<uint8_t> bytes = Saved(bank, kBankTag);
+    EXPECT_EQ(bytes, expected.Data());
+
+    TagFileReader reader;
+    OpenRecord(reader, bytes, kBankTag);
+    PartBank loaded;
+    loaded.Load(reader);
+    EXPECT_EQ(loaded.autoId, kCar);
+    ASSERT_EQ(loaded.bin.Count(), 1u);
+    ASSERT_EQ(loaded.yard.Count(), 1u);
+    EXPECT_EQ(loaded.bin[0]->model->id, kSeat);
+    EXPECT_EQ(loaded.yard[0]->valueWiggle, -0.5f);
+}
+
+}  // namespace
