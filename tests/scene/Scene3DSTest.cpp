@@ -611,3 +611,27 @@ TEST(Scene3DSChunkTable, RowsInLookupOrder)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Scene3DSHandlers, NamesKeep255CharactersAndPathsHaveNoCap)
+{
+    const std::string longName(300, 'n');
+    const std::string longMap = std::string(280, 'm') + ".BMP";
+    S s;
+    s.BeginFile().BeginMaterial("M").Map(S::kTextureMap1, longMap).End();
+    s.BeginObject(longName).Trimesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2, 0}});
+    TempFolder folder;
+    const std::filesystem::path file = folder.WriteFile("long.3ds", s.EndAll().Data());
+    const std::string dir = std::string(200, 'd') + "\\";
+    FakeTextures source;
+    TextureManager manager;
+    Scene3DS scene(file.string().c_str(), dir.c_str(), &manager, &source);
+    ASSERT_EQ(scene.Error(), 0);
+    EXPECT_EQ(std::string(scene.GetMesh(0)->name.c_str()), longName.substr(0, 255));
+    ASSERT_EQ(source.maps.size(), 1u);
+    EXPECT_EQ(source.maps[0], dir + longMap.substr(0, 255));
+    scene.DeleteAll();
+}
+
+}  // namespace
