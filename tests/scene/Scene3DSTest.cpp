@@ -610,9 +610,6 @@ TEST(Scene3DSChunkTable, RowsInLookupOrder)
     EXPECT_EQ(FindChunkRow3DS(0x4111), nullptr);
 }
 
-}  // namespace
-
-namespace {
 
 TEST(Scene3DSHandlers, NamesKeep255CharactersAndPathsHaveNoCap)
 {
@@ -632,6 +629,21 @@ TEST(Scene3DSHandlers, NamesKeep255CharactersAndPathsHaveNoCap)
     ASSERT_EQ(source.maps.size(), 1u);
     EXPECT_EQ(source.maps[0], dir + longMap.substr(0, 255));
     scene.DeleteAll();
+}
+
+
+TEST(Scene3DSKeys, RollKeyCountsAreThirtyTwoBits)
+{
+    // A count of 0x00010001 is 65537 keys, not the 1 its low half says: they do not fit, so the file is damaged.
+    for (const uint32_t count : {1u, 0x00010001u}) {
+        SCOPED_TRACE(count);
+        S s;
+        s.BeginFile().BeginObject("Cam").BeginCamera({0, 0, 0}, {0, 0, 1}, 0, 45).End().End().End();
+        s.Begin(S::kKeyframer).Begin(S::kCameraTrack).NodeId(0).NodeHeader("Cam", 0xFFFF);
+        s.BeginTrack(S::kRollKeys, count).Key(0, 0, {}, {45}).End();
+        LoadedScene loaded(s.EndAll());
+        EXPECT_EQ(loaded->Error(), count == 1 ? 0 : 2);
+    }
 }
 
 }  // namespace
