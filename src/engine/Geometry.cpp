@@ -63,6 +63,64 @@ bool HasNaN(const Vector3& p)
     return std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z);
 }
 
+// Open-addressing table (linear probing) from each distinct position seen so far to its number. A slot holds the
+// position itself, so a lookup touches one slot only; the table grows with the distinct positions rather than
+// with all vertices, which keeps it small enough to stay in cache.
+class PositionNumbers {
+public:
+    PositionNumbers() : slots_(1024) {}
+
+    // The number of position p, which becomes `number` when p is new. p must not hold a NaN. May throw
+    // std::bad_alloc while growing.
+    std::int32_t FindOrAdd(const Vector3& p, std::int32_t number)
+    {
+        if ((used_ + 1) * 2 > slots_.size())
+            Grow();
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = HashPosition(p) & mask;; i = (i + 1) & mask) {
+            Slot& slot = slots_[i];
+            if (slot.number < 0) {
+                slot.position = p;
+                slot.number = number;
+                ++used_;
+                return number;
+            }
+            if (slot.position == p)
+                return slot.number;
+        }
+    }
+
+    // Starts loading the slot where p would be looked up.
+    void Prefetch(const Vector3& p) const
+    {
+        __builtin_prefetch(&slots_[HashPosition(p) & (slots_.size() - 1)]);
+    }
+
+private:
+    struct Slot {
+        Vector3 position;
+        std::int32_t number = -1;
+    };
+
+    void Grow()
+    {
+        std::vector<Slot> old(slots_.size() * 2);
+        old.swap(slots_);
+        const std::size_t mask = slots_.size() - 1;
+        for (const Slot& slot : old) {
+            if (slot.number < 0)
+                continue;
+            std::size_t i = HashPosition(slot.position) & mask;
+            while (slots_[i].number >= 0)
+                i = (i + 1) & mask;
+            slots_[i] = slot;
+        }
+    }
+
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
+};
+
 } // namespace
 
 Geometry::Geometry(int vertexCountValue, int polygonCountValue)
@@ -137,6 +195,11 @@ bool Geometry::CopyFrom(const Geometry& other)
     }
     bounds = other.bounds;
     return true;
+}
+
+int Geometry::VertexIndex(const Vertex* vertex) const
+{
+    return static_cast<int>(IndexOf(vertices, vertexCount, vertex));
 }
 
 void Geometry::ComputeNormals()
@@ -271,56 +334,45 @@ int Geometry::Weld(float tolerance, WeldIndex index)
     const float inverse = 1.0f / tolerance;
     std::vector<Vector3> snapped;
     std::vector<std::int32_t> numbers;
-    std::vector<std::int32_t> table;
-    std::size_t capacity = 16;
-    while (capacity < static_cast<std::size_t>(count) * 2)
-        capacity *= 2;
+    std::vector<std::int32_t> last;
+    std::int32_t next = 0;
     try {
         snapped.resize(count);
         numbers.resize(count);
-        table.assign(capacity, -1);
+        last.resize(count);
+        // Numbers in order of first appearance of each snapped position: the numbering of the pairwise rule.
+        for (int i = 0; i < count; ++i) {
+            const Vector3& p = vertices[i].position;
+            snapped[i].Set(SnapToGrid(p.x, inverse, tolerance), SnapToGrid(p.y, inverse, tolerance),
+                           SnapToGrid(p.z, inverse, tolerance));
+        }
+        PositionNumbers table;
+        constexpr int kAhead = 16;
+        for (int i = 0; i < count; ++i) {
+            // Lookups land anywhere in the table; asking for the slot of a later vertex now hides the wait.
+            if (i + kAhead < count)
+                table.Prefetch(snapped[i + kAhead]);
+            const Vector3& s = snapped[i];
+            const std::int32_t number = HasNaN(s) ? next : table.FindOrAdd(s, next);
+            if (number == next)
+                ++next;
+            numbers[i] = number;
+            last[number] = i;
+        }
     } catch (const std::bad_alloc&) {
         return 0;
-    }
-
-    // Numbers in order of first appearance of each snapped position: the numbering of the pairwise rule, found
-    // through a hash table of the first vertex of every position (open addressing, linear probing).
-    std::int32_t next = 0;
-    const std::size_t mask = capacity - 1;
-    for (int i = 0; i < count; ++i) {
-        const Vector3& p = vertices[i].position;
-        Vector3& s = snapped[i];
-        s.Set(SnapToGrid(p.x, inverse, tolerance), SnapToGrid(p.y, inverse, tolerance),
-              SnapToGrid(p.z, inverse, tolerance));
-        if (HasNaN(s)) {
-            numbers[i] = next++;
-            continue;
-        }
-        std::size_t slot = HashPosition(s) & mask;
-        while (true) {
-            const std::int32_t first = table[slot];
-            if (first < 0) {
-                table[slot] = i;
-                numbers[i] = next++;
-                break;
-            }
-            if (snapped[first] == s) {
-                numbers[i] = numbers[first];
-                break;
-            }
-            slot = (slot + 1) & mask;
-        }
     }
 
     Vertex* welded = new (std::nothrow) Vertex[next];
     if (welded == nullptr)
         return 0;
-    for (int i = 0; i < count; ++i) {
-        Vertex& to = welded[numbers[i]];
-        to = vertices[i];
-        to.position = snapped[i];
+    // Copying every old vertex to its slot in order leaves the last of each group there; copy just that one.
+    for (std::int32_t n = 0; n < next; ++n) {
+        Vertex& to = welded[n];
+        to = vertices[last[n]];
+        to.position = snapped[last[n]];
         if (index == WeldIndex::kStoreInMapping)
-            std::memcpy(&to.mapping.v, &numbers[i], sizeof numbers[i]);
+            std::memcpy(&to.mapping.v, &n, sizeof n);
     }
     for (int i = 0; i < polygonCount; ++i) {
         Polygon& polygon = polygons[i];

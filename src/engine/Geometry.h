@@ -34,6 +34,9 @@ public:
     // and bounds. False, leaving this geometry empty, when it cannot be allocated.
     bool CopyFrom(const Geometry& other);
 
+    // The index of vertex in this geometry's vertex array; -1 for null or a vertex of another array.
+    int VertexIndex(const Vertex* vertex) const;
+
     // Each vertex normal becomes the normalised sum of the face normals of the faces using it (recomputed).
     void ComputeNormals();
     // Stores the per-axis minimum and maximum of the vertex positions (starting from the largest float and from

@@ -23,6 +23,11 @@ public:
     Material& operator=(const Material& other) = default;
     ~Material() = default;
 
+    int ShadeMode() const { return shadeMode; }
+    int AlphaMode() const { return alphaMode; }
+    int BlendSrc() const { return blendSrc; }
+    int BlendDst() const { return blendDst; }
+
     void SetShadeMode(int mode) { shadeMode = mode; }
     void SetAlphaMode(int mode);
     void SetBlendSrc(int src);

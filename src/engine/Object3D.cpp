@@ -81,18 +81,33 @@ int Object3D::Draw(RenderDevice*, Camera*)
 
 void Object3D::SetWorldOfSubtree(::World* world)
 {
+    // A whole subtree always shares one World, so a subtree that already has this one is done.
+    if (world_ == world)
+        return;
     for (Object3D* node = this; node; node = NextInWalk(node, this))
         node->world_ = world;
 }
 
+bool Object3D::InSubtree(const Object3D* object) const
+{
+    // Climbs from object toward its root and walks this object's subtree in step, so the answer costs the
+    // smaller of the two: attaching a new leaf under a deep chain, or a large subtree under a shallow parent,
+    // stays cheap.
+    const Object3D* ancestor = object;
+    const Object3D* member = this;
+    while (ancestor && member) {
+        if (ancestor == this || member == object)
+            return true;
+        ancestor = ancestor->parent_;
+        member = NextInWalk(member, this);
+    }
+    return false;
+}
+
 int Object3D::AttachTo(Object3D* parent)
 {
-    if (!parent)
+    if (!parent || InSubtree(parent))
         return 0;
-    for (const Object3D* ancestor = parent; ancestor; ancestor = ancestor->parent_) {
-        if (ancestor == this)
-            return 0;
-    }
     if (parent_ || next_ || previous_ || world_)
         Detach();
     next_ = parent->firstChild_;
@@ -151,7 +166,8 @@ void Object3D::LookAt(const Object3D* other)
 
 void Object3D::LookAt(const Object3D* other, const Vector3& up)
 {
-    LookAlong(other->WorldPosition(), up);
+    if (other)
+        LookAlong(other->WorldPosition(), up);
 }
 
 void Object3D::ComputeRelative(const Object3D& other)

@@ -69,7 +69,8 @@ public:
     // worldMatrix) at point, with x = z x up and y = z x x. Row 3 of local stays.
     void LookAlong(const Vector3& point, const Vector3& up);
     void LookAt(const Vector3& point);
-    // Toward the translation row of other's worldMatrix; up (0, -1, 0) unless given.
+    // Toward the translation row of other's worldMatrix; up (0, -1, 0) unless given. A null other changes
+    // nothing.
     void LookAt(const Object3D* other);
     void LookAt(const Object3D* other, const Vector3& up);
 
@@ -103,6 +104,8 @@ public:
 protected:
     // Sets world on this object and every descendant.
     void SetWorldOfSubtree(::World* world);
+    // True when object is this object or one of its descendants.
+    bool InSubtree(const Object3D* object) const;
     // Lets the World point itself at itself.
     void SetOwnWorld(::World* world) { world_ = world; }
 

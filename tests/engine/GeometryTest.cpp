@@ -44,6 +44,10 @@ TEST(GeometryTest, AllocateMakesZeroedVerticesAndTriangles)
     EXPECT_EQ(negative.vertexCount, 0);
     EXPECT_EQ(negative.polygonCount, 0);
     EXPECT_EQ(negative.vertices, nullptr);
+    EXPECT_EQ(geometry.VertexIndex(&geometry.vertices[3]), 3);
+    EXPECT_EQ(geometry.VertexIndex(nullptr), -1);
+    Vertex elsewhere;
+    EXPECT_EQ(geometry.VertexIndex(&elsewhere), -1);
     EXPECT_TRUE(geometry.Allocate(1, 0));  // the old arrays are freed (the sanitizer sees a leak otherwise)
     EXPECT_EQ(geometry.polygons, nullptr);
 }

@@ -75,7 +75,10 @@ TEST(MaterialTest, SettersRederiveExceptShadeMode)
     EXPECT_EQ(m.flags, 0u);
     m.flags = 1;
     m.SetShadeMode(7);
-    EXPECT_EQ(m.shadeMode, 7);
+    EXPECT_EQ(m.ShadeMode(), 7);
+    EXPECT_EQ(m.AlphaMode(), 0);
+    EXPECT_EQ(m.BlendSrc(), 1);
+    EXPECT_EQ(m.BlendDst(), 0);
     EXPECT_EQ(m.flags, 1u);
 }
 

@@ -190,6 +190,23 @@ TEST(TextureTest, ConversionAfterFittingConvertsTheWholeChain)
     EXPECT_EQ(PixelBytes(texture, 0, 10), std::vector<std::uint8_t>(10, 0xFF));
 }
 
+// A chain is built only over side x side pixels that could be brought to 32 bits: a format without pixel bytes
+// keeps its single level.
+TEST(TextureTest, NoChainWithoutConvertiblePixels)
+{
+    Texture unknown("unknown", 4, 4, 7, Texture::kBuildMipMaps);
+    EXPECT_EQ(unknown.Width(), 4);
+    EXPECT_EQ(unknown.mipLevels, 2);
+    EXPECT_EQ(unknown.PixelCount(), 16);
+    EXPECT_EQ(unknown.Format(), 7);
+    EXPECT_FALSE(unknown.BuildMipMaps());
+
+    Texture empty("empty", 0, 0, 32, Texture::kBuildMipMaps);
+    EXPECT_EQ(empty.PixelCount(), 0);
+    EXPECT_EQ(empty.mipLevels, 9);
+    EXPECT_FALSE(empty.BuildMipMaps());
+}
+
 TEST(TextureTest, TheFileConstructorLoadsFitsAndConverts)
 {
     TempFolder folder;
