@@ -193,3 +193,9 @@ Scene3dsBytes& Scene3dsBytes::ViewRecord(uint16_t id, uint16_t type, std::string
     if (type == 0 || type == 0xFFFF) Zeros(24).Name(name);
     return End();
 }
+
+void Scene3dsBytes::PatchLE(std::vector<uint8_t>& bytes, size_t offset, uint32_t value, int width)
+{
+    assert(offset + static_cast<size_t>(width) <= bytes.size());
+    for (int i = 0; i < width; ++i) bytes[offset + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
+}

@@ -150,6 +150,8 @@ public:
     // Overwrites bytes already written (a field changed after the fact).
     Scene3dsBytes& PatchU16(size_t offset, uint16_t value);
     Scene3dsBytes& PatchU32(size_t offset, uint32_t value);
+    // Overwrites width (2 or 4) bytes of bytes at offset, little-endian.
+    static void PatchLE(std::vector<uint8_t>& bytes, size_t offset, uint32_t value, int width);
     // Offset where the next byte goes: remember it to patch a field later.
     size_t Here() const { return bytes_.size(); }
 

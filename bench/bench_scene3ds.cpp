@@ -1,0 +1,160 @@
+// The 3D Studio loader against lib3ds loading the same files in the same iterations, without texture maps: a
+// generated scene of 64 meshes and about a million faces, and two files of the shared corpus. lib3ds only
+// parses; the loader also builds geometry, normals and bounds and applies the keys. Each benchmark reports the
+// loader's time over lib3ds's as "ratio" and the bound it must stay below as "aim".
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include <lib3ds/file.h>
+
+#include <sstream>
+
+#include "engine/TextureManager.h"
+#include "spindrel/model/ObjectNames3ds.h"
+#include "scene/Scene3DS.h"
+#include "support/Scene3dsBytes.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using S = Scene3dsBytes;
+
+constexpr int kMeshes = 64;
+constexpr int kGrid = 90;  // vertices per side: 8100 vertices and 15842 faces per mesh
+constexpr double kAim = 1.0;
+
+// A grid mesh per object with mapping and a face group, one material, and a keyframer node per mesh with a
+// location and a rotation key.
+std::vector<uint8_t> GeneratedScene()
+{
+    S s;
+    s.BeginFile().BeginMaterial("PAINT").Diffuse(200, 10, 10).Transparency(20).End();
+    for (int m = 0; m < kMeshes; ++m) {
+        s.BeginObject("mesh" + std::to_string(m)).Begin(S::kTrimesh).Begin(S::kVertices).U16(kGrid * kGrid);
+        for (int y = 0; y < kGrid; ++y)
+            for (int x = 0; x < kGrid; ++x) s.Floats({float(x), float(y), float((x * y + m) % 7)});
+        s.End().Begin(S::kMapping).U16(kGrid * kGrid);
+        for (int y = 0; y < kGrid; ++y)
+            for (int x = 0; x < kGrid; ++x) s.Floats({x / float(kGrid), y / float(kGrid)});
+        s.End();
+        const int faces = 2 * (kGrid - 1) * (kGrid - 1);
+        s.Begin(S::kFaces).U16(static_cast<uint16_t>(faces));
+        for (int y = 0; y + 1 < kGrid; ++y) {
+            for (int x = 0; x + 1 < kGrid; ++x) {
+                const auto v = static_cast<uint16_t>(y * kGrid + x);
+                s.U16(v).U16(static_cast<uint16_t>(v + 1)).U16(static_cast<uint16_t>(v + kGrid)).U16(7);
+                s.U16(static_cast<uint16_t>(v + 1)).U16(static_cast<uint16_t>(v + kGrid + 1));
+                s.U16(static_cast<uint16_t>(v + kGrid)).U16(7);
+            }
+        }
+        s.Begin(S::kFaceMaterial).Name("PAINT").U16(static_cast<uint16_t>(faces / 2));
+        for (int f = 0; f < faces / 2; ++f) s.U16(static_cast<uint16_t>(f * 2));
+        s.End().End();
+        s.MeshMatrix({1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}).End().End();
+    }
+    s.End().Begin(S::kKeyframer).Time(0, 100);
+    for (int m = 0; m < kMeshes; ++m) {
+        s.Begin(S::kObjectTrack).NodeId(static_cast<uint16_t>(m)).NodeHeader("mesh" + std::to_string(m), 0xFFFF);
+        s.Pivot({0, 0, 0}).BeginTrack(S::kLocationKeys, 1).Key(0, 0, {}, {float(m), 0, 0}).End();
+        s.BeginTrack(S::kRotationKeys, 1).Key(0, 0, {}, {0.5f, 0, 0, 1}).End().End();
+    }
+    return s.EndAll().Data();
+}
+
+const std::string& GeneratedFile()
+{
+    static TempFolder folder;
+    static const std::string path = folder.WriteFile("generated.3ds", GeneratedScene()).string();
+    return path;
+}
+
+double Seconds(Clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+void Measure(benchmark::State& state, const std::string& path)
+{
+    if (!std::filesystem::exists(path)) {
+        state.SkipWithError(("missing " + path).c_str());
+        return;
+    }
+    Clock::duration system{};
+    Clock::duration baseline{};
+    int meshes = 0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        Lib3dsFile* file = lib3ds_file_load(path.c_str());
+        baseline += Clock::now() - start;
+        benchmark::DoNotOptimize(file);
+        if (file) lib3ds_file_free(file);
+
+        TextureManager textures;
+        start = Clock::now();
+        Scene3DS scene(path.c_str(), "", &textures);
+        system += Clock::now() - start;
+        meshes = scene.GetMeshCount();
+        if (scene.Error() != 0) state.SkipWithError("the loader failed");
+        scene.DeleteAll();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["system_ms"] = 1000.0 * Seconds(system) / n;
+    state.counters["baseline_ms"] = 1000.0 * Seconds(baseline) / n;
+    state.counters["ratio"] = Seconds(system) / Seconds(baseline);
+    state.counters["aim"] = kAim;
+    state.counters["meshes"] = meshes;
+}
+
+void BM_GeneratedScene(benchmark::State& state)
+{
+    Measure(state, GeneratedFile());
+}
+
+void BM_TestFormatDetection(benchmark::State& state)
+{
+    Measure(state, std::string(QR_CORPORA_DIR) + "/3ds/assimp-models-3DS/testFormatDetection");
+}
+
+void BM_Fels(benchmark::State& state)
+{
+    Measure(state, std::string(QR_CORPORA_DIR) + "/3ds/assimp-models-3DS/fels.3ds");
+}
+
+// The editor's object-name walk over the generated scene (its unhandled data is scanned word by word), against
+// lib3ds loading the same file. No bound is set for it; the ratio shows that the walk stays linear.
+void BM_ObjectNames(benchmark::State& state)
+{
+    const std::string& path = GeneratedFile();
+    Clock::duration system{};
+    Clock::duration baseline{};
+    for (auto _ : state) {
+        auto start = Clock::now();
+        Lib3dsFile* file = lib3ds_file_load(path.c_str());
+        baseline += Clock::now() - start;
+        if (file) lib3ds_file_free(file);
+
+        std::ostringstream lines;
+        start = Clock::now();
+        Load3dsObjectNames(path.c_str(), lines);
+        system += Clock::now() - start;
+        if (ObjectNameCount() != kMeshes) state.SkipWithError(("names: " + std::to_string(ObjectNameCount())).c_str());
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["system_ms"] = 1000.0 * Seconds(system) / n;
+    state.counters["baseline_ms"] = 1000.0 * Seconds(baseline) / n;
+    state.counters["ratio"] = Seconds(system) / Seconds(baseline);
+}
+
+BENCHMARK(BM_GeneratedScene)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_TestFormatDetection)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_Fels)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_ObjectNames)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+BENCHMARK_MAIN();
