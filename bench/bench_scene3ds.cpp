@@ -11,7 +11,10 @@
 
 #include <lib3ds/file.h>
 
+#include <sstream>
+
 #include "engine/TextureManager.h"
+#include "spindrel/model/ObjectNames3ds.h"
 #include "scene/Scene3DS.h"
 #include "support/Scene3dsBytes.h"
 #include "support/TempFolder.h"
@@ -122,9 +125,35 @@ void BM_Fels(benchmark::State& state)
     Measure(state, std::string(QR_CORPORA_DIR) + "/3ds/assimp-models-3DS/fels.3ds");
 }
 
+// The editor's object-name walk over the generated scene (its unhandled data is scanned word by word), against
+// lib3ds loading the same file. No bound is set for it; the ratio shows that the walk stays linear.
+void BM_ObjectNames(benchmark::State& state)
+{
+    const std::string& path = GeneratedFile();
+    Clock::duration system{};
+    Clock::duration baseline{};
+    for (auto _ : state) {
+        auto start = Clock::now();
+        Lib3dsFile* file = lib3ds_file_load(path.c_str());
+        baseline += Clock::now() - start;
+        if (file) lib3ds_file_free(file);
+
+        std::ostringstream lines;
+        start = Clock::now();
+        Load3dsObjectNames(path.c_str(), lines);
+        system += Clock::now() - start;
+        if (ObjectNameCount() != kMeshes) state.SkipWithError(("names: " + std::to_string(ObjectNameCount())).c_str());
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["system_ms"] = 1000.0 * Seconds(system) / n;
+    state.counters["baseline_ms"] = 1000.0 * Seconds(baseline) / n;
+    state.counters["ratio"] = Seconds(system) / Seconds(baseline);
+}
+
 BENCHMARK(BM_GeneratedScene)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_TestFormatDetection)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_Fels)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_ObjectNames)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

@@ -166,7 +166,8 @@ void Object3D::LookAt(const Object3D* other)
 
 void Object3D::LookAt(const Object3D* other, const Vector3& up)
 {
-    LookAlong(other->WorldPosition(), up);
+    if (other)
+        LookAlong(other->WorldPosition(), up);
 }
 
 void Object3D::ComputeRelative(const Object3D& other)

@@ -69,7 +69,8 @@ public:
     // worldMatrix) at point, with x = z x up and y = z x x. Row 3 of local stays.
     void LookAlong(const Vector3& point, const Vector3& up);
     void LookAt(const Vector3& point);
-    // Toward the translation row of other's worldMatrix; up (0, -1, 0) unless given.
+    // Toward the translation row of other's worldMatrix; up (0, -1, 0) unless given. A null other changes
+    // nothing.
     void LookAt(const Object3D* other);
     void LookAt(const Object3D* other, const Vector3& up);
 

@@ -15,8 +15,8 @@ SoundSet DefaultSounds;
 
 namespace {
 
-// Model number -> index of the first registered model with it. Numbers are read once, at registration, so
-// the index only changes with the list.
+// Model number -> index of the first registered model with it, rebuilt when the list changes or an indexed
+// model no longer carries its number.
 struct AutoIndex {
     std::unordered_map<int, unsigned> byId;
     bool valid = false;
@@ -73,12 +73,18 @@ AutoData* FindAutoData(int modelNumber, bool loadFull)
 {
     if (!autoIndex.valid)
         Build();
-    const auto found = autoIndex.byId.find(modelNumber);
+    auto found = autoIndex.byId.find(modelNumber);
+    if (found != autoIndex.byId.end()) {
+        const AutoData* indexed = AllAutoData[found->second];
+        // A model renumbered or freed behind the registry's back: index again.
+        if (indexed == nullptr || indexed->id != modelNumber) {
+            Build();
+            found = autoIndex.byId.find(modelNumber);
+        }
+    }
     if (found == autoIndex.byId.end())
         return nullptr;
     AutoData* model = AllAutoData[found->second];
-    if (model == nullptr)
-        return nullptr;
     if (loadFull && !model->loadedFull) {
         model->LoadFull();
         model->ApplyDefaultSounds(DefaultSounds);

@@ -76,5 +76,6 @@ void Scene::DeleteAll()
         for (Texture* texture : textures_->ToArray()) delete texture;
         textures_->Clear();
     }
+    ForgetCursors();
     ObjectsDeleted();
 }

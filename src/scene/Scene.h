@@ -43,10 +43,10 @@ public:
     int GetLightCount() const { return lights_.Count(); }
     int GetMaterialCount() const { return materials_.Count(); }
     // The item index steps from the head (index 0 is the last of its kind in the file); null outside the list.
-    Camera* GetCamera(int index) const { return At(cameras_, index); }
-    Mesh* GetMesh(int index) const { return At(meshes_, index); }
-    Light* GetLight(int index) const { return At(lights_, index); }
-    Material* GetMaterial(int index) const { return At(materials_, index); }
+    Camera* GetCamera(int index) const { return At(cameras_, index, cursors_[0]); }
+    Mesh* GetMesh(int index) const { return At(meshes_, index, cursors_[1]); }
+    Light* GetLight(int index) const { return At(lights_, index, cursors_[2]); }
+    Material* GetMaterial(int index) const { return At(materials_, index, cursors_[3]); }
     // The first item from the head whose name equals name (case-sensitive); null when none.
     Camera* FindCamera(const char* name) const;
     Mesh* FindMesh(const char* name) const;
@@ -63,13 +63,30 @@ public:
     void DeleteAll();
 
 protected:
+    // The last node an index lookup reached, so that walking a list by rising indexes stays linear.
+    struct Cursor {
+        int index = -1;
+        const void* node = nullptr;
+    };
+
     template <typename T>
-    static T* At(const ObjectList<T>& list, int index)
+    static T* At(const ObjectList<T>& list, int index, Cursor& cursor)
     {
         if (index < 0 || index >= list.Count()) return nullptr;
+        using Node = typename ObjectList<T>::Node;
+        int at = 0;
         auto* node = list.Head();
-        for (int i = 0; i < index; ++i) node = list.Next(node);
+        if (cursor.node && cursor.index <= index) {
+            at = cursor.index;
+            node = static_cast<Node*>(const_cast<void*>(cursor.node));
+        }
+        for (; at < index; ++at) node = list.Next(node);
+        cursor = {index, node};
         return list.Item(node);
+    }
+    void ForgetCursors()
+    {
+        for (Cursor& cursor : cursors_) cursor = Cursor{};
     }
 
     // Called by DeleteAll once the objects are gone, so a derived scene can forget its pointers to them.
@@ -89,4 +106,5 @@ protected:
     // The manager when the load made it itself.
     std::unique_ptr<TextureManager> ownTextures_;
     int endFrame_ = 0;
+    mutable Cursor cursors_[4];
 };

@@ -147,10 +147,10 @@ namespace {
 using Context = LoadContext3DS;
 namespace C = Chunk3DS;
 
-bool ReadChunks(Context& context, ByteReader& data);
+bool ReadChunks3DS(Context& context, ByteReader& data);
 
 // A NUL-terminated name within the chunk's data; the terminator must lie inside it. Keeps kMaxName characters.
-bool ReadString(ByteReader& data, std::string& text)
+bool ReadString3DS(ByteReader& data, std::string& text)
 {
     const size_t remaining = data.Remaining();
     const uint8_t* start = data.Cursor();
@@ -214,7 +214,7 @@ bool ReadFog(Context& context, ByteReader& data)
 {
     if (!data.Skip(16)) return false;
     context.colour = Vector3(0.5f, 0.5f, 0.5f);
-    if (!ReadChunks(context, data)) return false;
+    if (!ReadChunks3DS(context, data)) return false;
     context.world.fog.colour = context.colour;
     return true;
 }
@@ -235,7 +235,7 @@ bool ReadMaterial(Context& context, ByteReader& data)
     context.material = material;
     context.alpha = false;
     context.additive = false;
-    if (!ReadChunks(context, data)) return false;
+    if (!ReadChunks3DS(context, data)) return false;
     context.materials.AddHead(material);
     context.materialsByName[material->name.c_str()] = material;
     switch (static_cast<int>(context.alpha) + 2 * static_cast<int>(context.additive)) {
@@ -254,7 +254,7 @@ bool ReadMaterialName(Context& context, ByteReader& data)
 {
     if (!context.material) return true;
     std::string text;
-    if (!ReadString(data, text)) return false;
+    if (!ReadString3DS(data, text)) return false;
     context.material->name = text.c_str();
     return true;
 }
@@ -275,7 +275,7 @@ bool ReadDiffuse(Context& context, ByteReader& data)
 bool ReadMapName(Context& context, ByteReader& data)
 {
     std::string text;
-    if (!ReadString(data, text)) return false;
+    if (!ReadString3DS(data, text)) return false;
     context.mapName = std::move(text);
     return true;
 }
@@ -285,7 +285,7 @@ bool ReadMapName(Context& context, ByteReader& data)
 bool ReadMapPath(Context& context, ByteReader& data, std::optional<std::string>& path)
 {
     context.mapName.reset();
-    if (!ReadChunks(context, data)) return false;
+    if (!ReadChunks3DS(context, data)) return false;
     if (context.mapName) path = context.textureDir + *context.mapName;
     context.mapName.reset();
     return true;
@@ -383,13 +383,13 @@ bool ReadAdditive(Context& context, ByteReader&)
 bool ReadObject(Context& context, ByteReader& data)
 {
     std::string text;
-    if (!ReadString(data, text)) return false;
+    if (!ReadString3DS(data, text)) return false;
     Node3DS* node = context.NewNode();
     node->name = text.c_str();
     node->kind = Node3DS::kNamedObject;
     Node3DS* const outer = context.objectNode;
     context.objectNode = node;
-    if (!ReadChunks(context, data)) return false;
+    if (!ReadChunks3DS(context, data)) return false;
     context.AddNode(node, &text);
     context.objectNode = outer;
     return true;
@@ -413,7 +413,7 @@ bool ReadCamera(Context& context, ByteReader& data)
     camera->SetZoom(FovFromDegrees(lens));
     context.nearValue = 0.0f;
     context.farValue = 1000.0f;
-    if (!ReadChunks(context, data)) return false;
+    if (!ReadChunks3DS(context, data)) return false;
     camera->SetFar(context.farValue);
     return true;
 }
@@ -443,7 +443,7 @@ bool ReadLight(Context& context, ByteReader& data)
     context.nearValue = 100.0f;
     context.farValue = 300.0f;
     context.multiplier = 2.2f;
-    if (!ReadChunks(context, data)) return false;
+    if (!ReadChunks3DS(context, data)) return false;
     light->colour = context.colour;
     light->SetRange(context.farValue);
     light->SetIntensity(context.multiplier * 1.8f);
@@ -473,7 +473,7 @@ bool ReadTrimesh(Context& context, ByteReader& data)
     Context::MeshBuild build;
     Context::MeshBuild* const outer = context.mesh;
     context.mesh = &build;
-    if (!ReadChunks(context, data)) return false;
+    if (!ReadChunks3DS(context, data)) return false;
     context.mesh = outer;
     if (!FacesFit(build)) return false;
 
@@ -543,7 +543,7 @@ bool ReadPolygons(Context& context, ByteReader& data)
     if (data.Failed()) return false;
     const bool outer = build->facesOpen;
     build->facesOpen = true;
-    if (!ReadChunks(context, data)) return false;
+    if (!ReadChunks3DS(context, data)) return false;
     build->facesOpen = outer;
     return true;
 }
@@ -569,7 +569,7 @@ bool ReadMaterialAssign(Context& context, ByteReader& data)
     Context::MeshBuild* build = context.mesh;
     if (!build || !build->facesOpen) return true;
     std::string text;
-    if (!ReadString(data, text)) return false;
+    if (!ReadString3DS(data, text)) return false;
     const auto found = context.materialsByName.find(text);
     if (found == context.materialsByName.end()) return true;
     const uint16_t count = data.U16LE();
@@ -614,7 +614,7 @@ bool ReadTrack(Context& context, ByteReader& data)
 {
     Node3DS* const outer = context.trackNode;
     context.trackNode = nullptr;
-    if (!ReadChunks(context, data)) return false;
+    if (!ReadChunks3DS(context, data)) return false;
     context.trackNode = outer;
     return true;
 }
@@ -633,7 +633,7 @@ bool ReadTargetTrack(Context& context, ByteReader& data)
     Object3D* target = context.NewMarker("Target");
     target->AttachTo(&context.world);
     node->object = target;
-    if (!ReadChunks(context, data)) return false;
+    if (!ReadChunks3DS(context, data)) return false;
     context.targetTrack = outerFlag;
     context.trackNode = outer;
     return true;
@@ -650,7 +650,7 @@ bool ReadNodeId(Context& context, ByteReader& data)
 bool ReadNodeHeader(Context& context, ByteReader& data)
 {
     std::string text;
-    if (!ReadString(data, text)) return false;
+    if (!ReadString3DS(data, text)) return false;
     data.U32LE();
     const uint16_t parent = data.U16LE();
     if (data.Failed()) return false;
@@ -673,7 +673,7 @@ bool ReadNodeHeader(Context& context, ByteReader& data)
 bool ReadDummy(Context& context, ByteReader& data)
 {
     std::string text;
-    if (!ReadString(data, text)) return false;
+    if (!ReadString3DS(data, text)) return false;
     Node3DS* node = context.NewNode();
     node->kind = Node3DS::kDummy;
     node->nodeId = context.nodeId;
@@ -878,7 +878,7 @@ namespace {
 // Reads the chunks that fill data: each a u16 id and a u32 length counting the 6-byte header, which must fit in
 // what is left of data. Known chunks go to their handler (or, without one, to their own sub-chunks) with a reader
 // over exactly their data; unknown ones are skipped.
-bool ReadChunks(Context& context, ByteReader& data)
+bool ReadChunks3DS(Context& context, ByteReader& data)
 {
     if (++context.depth > kMaxDepth) return false;
     while (data.Remaining() > 0) {
@@ -888,7 +888,7 @@ bool ReadChunks(Context& context, ByteReader& data)
         ByteReader body = data.Sub(length - 6);
         const ChunkRow3DS* row = FindChunkRow3DS(id);
         if (!row) continue;
-        if (!(row->handler ? row->handler(context, body) : ReadChunks(context, body))) return false;
+        if (!(row->handler ? row->handler(context, body) : ReadChunks3DS(context, body))) return false;
     }
     --context.depth;
     return true;
@@ -969,7 +969,7 @@ void Scene3DS::Load(const char* path, const char* textureDir, TextureManager* te
     if (ok) {
         ByteReader body = reader.Sub(length - 6);
         context.depth = 0;
-        ok = ReadChunks(context, body);
+        ok = ReadChunks3DS(context, body);
     }
     if (!ok) {
         Discard(before);
@@ -1011,6 +1011,7 @@ void Scene3DS::Discard(const std::vector<Texture*>& before)
         textures_->RemoveIfHeld(texture);
         delete texture;
     }
+    ForgetCursors();
     path_.reset();
     textureDir_.reset();
     error_ = kDamaged;

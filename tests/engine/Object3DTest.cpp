@@ -322,6 +322,8 @@ TEST(Object3DTest, LookAtAnObjectUsesItsWorldPositionAndTheGivenUp)
     // up (1, 0, 0): x = (0, 0, -1) x (1, 0, 0) = (0, -1, 0), y = z x x = (-1, 0, 0).
     object.LookAt(&target, Vector3(1.0f, 0.0f, 0.0f));
     ExpectRows(object.local, {0, -1, 0}, {-1, 0, 0}, {0, 0, -1}, {0, 0, 0});
+    object.LookAt(static_cast<const Object3D*>(nullptr));
+    ExpectRows(object.local, {0, -1, 0}, {-1, 0, 0}, {0, 0, -1}, {0, 0, 0});
 }
 
 TEST(Object3DTest, ComputeRelativeExpressesTheObjectInTheOthersFrame)

@@ -610,4 +610,40 @@ TEST(Scene3DSChunkTable, RowsInLookupOrder)
     EXPECT_EQ(FindChunkRow3DS(0x4111), nullptr);
 }
 
+
+TEST(Scene3DSHandlers, NamesKeep255CharactersAndPathsHaveNoCap)
+{
+    const std::string longName(300, 'n');
+    const std::string longMap = std::string(280, 'm') + ".BMP";
+    S s;
+    s.BeginFile().BeginMaterial("M").Map(S::kTextureMap1, longMap).End();
+    s.BeginObject(longName).Trimesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2, 0}});
+    TempFolder folder;
+    const std::filesystem::path file = folder.WriteFile("long.3ds", s.EndAll().Data());
+    const std::string dir = std::string(200, 'd') + "\\";
+    FakeTextures source;
+    TextureManager manager;
+    Scene3DS scene(file.string().c_str(), dir.c_str(), &manager, &source);
+    ASSERT_EQ(scene.Error(), 0);
+    EXPECT_EQ(std::string(scene.GetMesh(0)->name.c_str()), longName.substr(0, 255));
+    ASSERT_EQ(source.maps.size(), 1u);
+    EXPECT_EQ(source.maps[0], dir + longMap.substr(0, 255));
+    scene.DeleteAll();
+}
+
+
+TEST(Scene3DSKeys, RollKeyCountsAreThirtyTwoBits)
+{
+    // A count of 0x00010001 is 65537 keys, not the 1 its low half says: they do not fit, so the file is damaged.
+    for (const uint32_t count : {1u, 0x00010001u}) {
+        SCOPED_TRACE(count);
+        S s;
+        s.BeginFile().BeginObject("Cam").BeginCamera({0, 0, 0}, {0, 0, 1}, 0, 45).End().End().End();
+        s.Begin(S::kKeyframer).Begin(S::kCameraTrack).NodeId(0).NodeHeader("Cam", 0xFFFF);
+        s.BeginTrack(S::kRollKeys, count).Key(0, 0, {}, {45}).End();
+        LoadedScene loaded(s.EndAll());
+        EXPECT_EQ(loaded->Error(), count == 1 ? 0 : 2);
+    }
+}
+
 }  // namespace

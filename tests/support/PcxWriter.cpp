@@ -21,6 +21,7 @@ std::vector<uint8_t> PcxRunLength(std::span<const uint8_t> line)
 std::vector<uint8_t> WritePcx(const PcxDescription& d)
 {
     ByteWriter out;
+    out.Reserve(128);  // the header
     out.PutU8(d.manufacturer);
     out.PutU8(d.version);
     out.PutU8(d.encoding);
