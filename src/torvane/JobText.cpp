@@ -227,8 +227,10 @@ void JobTextReader::ReadPhase(DevJob& job)
             break;
         if (std::strcmp(key->c_str(), "Type:") == 0) {
             const std::optional<QenStr> type = BlockValue("Phase", ",", ended);
-            if (type)
-                phase->type = std::strcmp(type->c_str(), "REQUEST") == 0 ? 0 : std::strcmp(type->c_str(), "NAG") == 0 ? 1 : 2;
+            if (type) {
+                const bool request = std::strcmp(type->c_str(), "REQUEST") == 0;
+                phase->type = request ? 0 : std::strcmp(type->c_str(), "NAG") == 0 ? 1 : 2;
+            }
         } else if (std::strcmp(key->c_str(), "Text:") == 0) {
             QenStr text = line_.NextTokenOf(QenStr::kQuotes, ",");
             StripQuotes(text);

@@ -108,7 +108,7 @@ TEST(DecalTextTest, RefusalsNameTheDecalOrThePath)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FakePictures pictures;
-        pictures.refuse["Data\\Decals/P/missing.bmp"] = 1;
+        pictures.refuse.insert("Data\\Decals/P/missing.bmp");
         const Read read = ReadText(c.text, std::move(pictures));
         EXPECT_EQ(read.refusal, c.refusal);
         EXPECT_EQ(read.asked, c.asked);

@@ -63,7 +63,7 @@ Read ReadText(const std::string& text, bool colour = false)
 {
     std::istringstream in(text);
     FakePictures pictures;
-    pictures.refuse["Data\\Jobs\\P\\gone.bmp"] = 1;
+    pictures.refuse.insert("Data\\Jobs\\P\\gone.bmp");
     OwnedPtrArray<DevJob> jobs(0, DeleteItem<DevJob>);
     return ReadText(in, pictures, colour, jobs);
 }

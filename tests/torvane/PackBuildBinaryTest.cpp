@@ -175,7 +175,8 @@ std::string Stats(const std::vector<JobStat>& stats)
 {
     std::string text;
     for (const JobStat& stat : stats)
-        text += std::to_string(stat.type) + "/" + std::to_string(stat.subject) + "/" + std::to_string(stat.condition) + " ";
+        text += std::to_string(stat.type) + "/" + std::to_string(stat.subject) + "/" +
+                std::to_string(stat.condition) + " ";
     return text;
 }
 
@@ -292,13 +293,16 @@ TEST(PackBuildBinaryTest, FailuresEndPromptlyWithTheirMessageAndKeepTheEarlierPa
         std::string lastLine;
     };
     const Case cases[] = {
-        {"missing decal image", "Stickers.dpk", [](const ExamplesCopy& c) { fs::remove(c.At("Decals/Stickers/star.bmp")); },
+        {"missing decal image", "Stickers.dpk",
+         [](const ExamplesCopy& c) { fs::remove(c.At("Decals/Stickers/star.bmp")); },
          "FATAL ERROR: (position) Error loading bitmap resource. Data\\Decals/Stickers/star.bmp"},
         {"missing decal text", "Stickers.dpk",
          [](const ExamplesCopy& c) { fs::remove(c.At("Decals/Stickers/Stickers.txt")); },
          "FATAL ERROR: (position) Couldn't open decaldata file: Data\\Decals/Stickers/Stickers.txt"},
         {"block cut by the end of the text", "Jobs.jpk",
-         [&](const ExamplesCopy& c) { WriteText(c.At("Jobs/Jobs/Starter.job"), starter.substr(0, starter.find("Image: nag.png"))); },
+         [&](const ExamplesCopy& c) {
+             WriteText(c.At("Jobs/Jobs/Starter.job"), starter.substr(0, starter.find("Image: nag.png")));
+         },
          "FATAL ERROR: (position) Job file ends inside a Phase block: Data\\Jobs\\Jobs\\Starter.job"},
         {"missing phase picture", "Jobs.jpk", [](const ExamplesCopy& c) { fs::remove(c.At("Jobs/Jobs/nag.png")); },
          "FATAL ERROR: (position) Error loading bitmap resource. Data\\Jobs\\Jobs\\nag.png"},

@@ -48,7 +48,9 @@ TEST_F(PackBuildTest, DecalImagesAreLoadedFromThePackFolderInTwentyFourBits)
     temp_.WriteFile("Data/Decals/Stickers/star.bmp", PaletteBmp());
     temp_.WriteFile("Data/Decals/Stickers/Ring.png", PalettePng());
     temp_.WriteFile("Data/Decals/Stickers/Stickers.txt",
-                    "ID: 1\nName: \"Star\"\nFile: STAR.BMP\nID: 2\nFile: Ring.png\nColor: key\nID: 3\nFile: star.bmp\n");
+                    "ID: 1\nName: \"Star\"\nFile: STAR.BMP\n"
+                    "ID: 2\nFile: Ring.png\nColor: key\n"
+                    "ID: 3\nFile: star.bmp\n");
     ASSERT_TRUE(BuildDecalList("Stickers"));
     ASSERT_EQ(DecalList.Count(), 3u);
     for (unsigned i = 0; i < DecalList.Count(); ++i)

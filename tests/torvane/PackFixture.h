@@ -8,6 +8,7 @@
 #include "torvane/PackText.h"
 
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 
@@ -74,6 +75,6 @@ public:
 
     std::vector<std::string> asked;
     // Paths whose picture cannot be had (the loader gives null).
-    std::map<std::string, int> refuse;
+    std::set<std::string> refuse;
     std::map<std::string, std::unique_ptr<Image>> images;
 };
