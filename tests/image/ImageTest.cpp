@@ -117,7 +117,7 @@ TEST(Image, AllocationGateRefusesWhatIsBeyondTheCap)
             EXPECT_EQ(image.PixelCount(), 0);
         }
     }
-    std::vector<uint8_t> buffer;
+    ImageBuffer buffer;
     EXPECT_FALSE(Image::NewBuffer(Image::kMaxPixels + 1, 1, buffer));
     EXPECT_FALSE(Image::NewBuffer(-1, 1, buffer));
     EXPECT_TRUE(buffer.empty());
@@ -126,10 +126,10 @@ TEST(Image, AllocationGateRefusesWhatIsBeyondTheCap)
 TEST(Image, ReplacePixelsChecksTheBufferSize)
 {
     Image image(2, 2, 32);
-    EXPECT_FALSE(image.ReplacePixels(Bytes(15, 0), 4, 32));
+    EXPECT_FALSE(image.ReplacePixels(ImageBuffer(Bytes(15, 0)), 4, 32));
     EXPECT_EQ(image.Format(), 32);
     // A mip chain holds more pixels than width x height: 4 + 1.
-    EXPECT_TRUE(image.ReplacePixels(Bytes(5, 7), 5, 8));
+    EXPECT_TRUE(image.ReplacePixels(ImageBuffer(Bytes(5, 7)), 5, 8));
     EXPECT_EQ(image.PixelCount(), 5);
     EXPECT_EQ(image.RowBytes(), 2);
     EXPECT_TRUE(image.HasPalette());
