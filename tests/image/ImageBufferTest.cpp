@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -22,6 +23,7 @@ Bytes Contents(const ImageBuffer& buffer)
 // sanitiser build fills fresh blocks with a pattern of its own), so bytes a buffer fails to write show.
 void DirtyHeap(size_t size)
 {
+    if (size == 0) return;
     void* block = std::malloc(size);
     ASSERT_NE(block, nullptr);
     std::memset(block, 0xA5, size);
@@ -70,7 +72,7 @@ TEST(ImageBuffer, FilledKeepsTheWrittenPrefixAndClearsTheRest)
         size_t given = 99;
         const ImageBuffer buffer = ImageBuffer::Filled(c.size, [&](std::span<uint8_t> bytes) {
             given = bytes.size();
-            std::memset(bytes.data(), 7, c.written);
+            std::fill_n(bytes.begin(), c.written, uint8_t{7});
             return c.reported;
         });
         EXPECT_EQ(given, c.size);
