@@ -57,6 +57,8 @@ void BM_FastInvSqrt(benchmark::State& state)
     }
     state.counters["baseline_ms"] = exactTotal * 1000.0 / static_cast<double>(state.iterations());
     state.counters["ratio"] = fastTotal / exactTotal;
+    // The table-driven reciprocal exists to be no slower than the exact one.
+    state.counters["aim"] = 1.0;
 }
 
 } // namespace

@@ -37,8 +37,9 @@ double Seconds(const std::function<void()>& work)
 }
 
 // Times `work` against `baseline` in alternating runs; the reported time is the work's, the counter "ratio" its
-// total over the baseline's.
-void Compare(benchmark::State& state, const std::function<void()>& work, const std::function<void()>& baseline)
+// total over the baseline's, next to "aim", the bound it should stay within.
+void Compare(benchmark::State& state, double aim, const std::function<void()>& work,
+             const std::function<void()>& baseline)
 {
     double workTotal = 0;
     double baselineTotal = 0;
@@ -50,6 +51,7 @@ void Compare(benchmark::State& state, const std::function<void()>& work, const s
     }
     state.counters["baseline_ms"] = baselineTotal * 1000.0 / static_cast<double>(state.iterations());
     state.counters["ratio"] = workTotal / baselineTotal;
+    state.counters["aim"] = aim;
 }
 
 void RowConverter(benchmark::State& state, int sourceBytes, int targetBytes, RowConverter convert)
@@ -57,8 +59,9 @@ void RowConverter(benchmark::State& state, int sourceBytes, int targetBytes, Row
     const std::vector<uint8_t> source = Pattern(kPixels * sourceBytes);
     std::vector<uint8_t> target(kPixels * targetBytes);
     std::vector<uint8_t> copy(source.size());
+    // A converter should stay within twice the time of copying its source.
     Compare(
-        state,
+        state, 2.0,
         [&] {
             convert(target.data(), source.data(), source.size());
             benchmark::DoNotOptimize(target.data());
@@ -86,7 +89,7 @@ void BM_Convert8To24(benchmark::State& state)
     std::vector<uint8_t> target(kPixels * 3);
     std::vector<uint8_t> copy(source.size());
     Compare(
-        state,
+        state, 2.0,
         [&] {
             ConvertRow8To24(target.data(), source.data(), kPixels, palette.data());
             benchmark::DoNotOptimize(target.data());
@@ -114,8 +117,9 @@ std::vector<uint8_t> Bmp24(int side)
 void BM_BmpLoad2048(benchmark::State& state)
 {
     const std::vector<uint8_t> file = Bmp24(2048);
+    // No slower than stb_image on the same bytes.
     Compare(
-        state,
+        state, 1.0,
         [&] {
             Image image;
             benchmark::DoNotOptimize(BmpCodec::Decode(image, file));
