@@ -2,6 +2,7 @@
 // 100 meshes, 100 parts, 6 paint-on body meshes) through reading the specification, loading and preparing the
 // meshes, the atlas, the checks, the car file and the dependency check, against decoding its 4 texture files
 // alone in the same iterations; "ratio" is the build's time over the decoding's, "aim" its bound (2).
+// BM_CarSpecText: the .spec reader over about 6 MB of text against splitting the same text into tokens.
 // BM_AtlasMeshes/n: the paint-on atlas of n meshes of 1,000 triangles each; "ratio" is its time per polygon
 // over that of one mesh of the same polygon count in total, "aim" the bound (2) that keeps it linear.
 
@@ -25,6 +26,7 @@
 #include "support/Scene3dsBytes.h"
 #include "support/ScopedWorkingFolder.h"
 #include "support/TempFolder.h"
+#include "torvane/CarSpec.h"
 #include "torvane/DevAuto.h"
 
 namespace {
@@ -222,8 +224,62 @@ void BM_AtlasMeshes(benchmark::State& state)
     state.counters["aim"] = kAtlasAim;
 }
 
+// About 6 MB of specification text: 4,096 parts with every statement, then lines of unknown keys and comments.
+std::string LargeSpecText()
+{
+    std::ostringstream text;
+    text << "Car: \"Large\"\nCar3dFile: \"Large.3ds\"\nCarID: 3\nCarMinSkill: 2\n";
+    for (int p = 0; p < 4096; ++p) {
+        text << ";---------------------------------------------------\n";
+        text << "Part#: " << p << " / Name: \"Part number " << p << "\" Stock / Region: Engine / MeshName: \"#m" << p
+             << "\" / CostRange: 10.5, 20\n";
+        text << "AttachDep: 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16\nRemoveDep: 0101, 0102\n";
+        text << "MutualExc: 6\nVIC: no\nAMEA: yes\nIgSound: \"Default\"\nSpecial: starter\n";
+    }
+    for (int line = 0; line < 60'000; ++line)
+        text << "Unknown: " << line << " and some words that nobody reads / Other: value\n; a comment line\n";
+    return text.str();
+}
+
+// The reader of the whole text against splitting it into lines and tokens alone; "aim" is this benchmark's own
+// bound (no figure is set for it): reading must stay a small multiple of tokenizing.
+void BM_CarSpecText(benchmark::State& state)
+{
+    static const std::string text = LargeSpecText();
+    Clock::duration reader{};
+    Clock::duration tokens{};
+    for (auto _ : state) {
+        auto start = Clock::now();
+        {
+            std::istringstream in(text);
+            QenStr line;
+            int count = 0;
+            while (line.ReadLine(in)) {
+                while (!line.NextTokenOf(QenStr::kQuotes, ",;").IsEmpty())
+                    ++count;
+            }
+            benchmark::DoNotOptimize(count);
+        }
+        tokens += Clock::now() - start;
+
+        start = Clock::now();
+        {
+            std::istringstream in(text);
+            CarSpec spec;
+            benchmark::DoNotOptimize(ReadCarSpec(in, "Cars\\Large\\", spec).size());
+            if (spec.parts.Count() != 4096)
+                state.SkipWithError("the reader lost parts");
+        }
+        reader += Clock::now() - start;
+    }
+    state.counters["MB"] = static_cast<double>(text.size()) / 1e6;
+    state.counters["ratio"] = Seconds(reader) / Seconds(tokens);
+    state.counters["aim"] = 4.0;
+}
+
 }  // namespace
 
+BENCHMARK(BM_CarSpecText)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CarBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AtlasMeshes)->Arg(1)->Arg(12)->Arg(144)->Unit(benchmark::kMillisecond)->Iterations(3);
 
