@@ -110,7 +110,9 @@ TEST_F(DevAutoChecksTest, EveryPartNeedsAMeshOfItsOwn)
             if (c.meshes[i] == nullptr && c.message == nullptr)
                 continue;
             auto* part = new PartData();
-            part->name = ("P" + std::to_string(i)).c_str();
+            std::string name = "P";
+            name += std::to_string(i);
+            part->name = name.c_str();
             part->mesh = c.meshes[i];
             car.parts.Append(part);
         }
@@ -160,8 +162,12 @@ TEST_F(DevAutoChecksTest, SharedSubtreesAreExplainedOnce)
     constexpr int kLayers = 24;
     std::vector<std::string> names;
     for (int i = 0; i < kLayers; ++i) {
-        names.push_back("L" + std::to_string(i) + "a");
-        names.push_back("L" + std::to_string(i) + "b");
+        for (const char* side : {"a", "b"}) {
+            std::string name = "L";
+            name += std::to_string(i);
+            name += side;
+            names.push_back(name);
+        }
     }
     std::vector<PartSpec> parts = {{1, "Base", {}, 1}};
     auto layerPart = [&](int i, int j) {
