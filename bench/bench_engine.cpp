@@ -2,6 +2,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchTiming.h"
+
 #include <chrono>
 #include <cmath>
 #include <cstddef>
@@ -23,13 +25,6 @@ std::vector<float> SquaredLengths()
     return values;
 }
 
-double Seconds(const std::function<void()>& work)
-{
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
 // The table lookup against 1.0f / std::sqrt over the same inputs, in alternating runs; the reported time is the
 // lookup's, the counter "ratio" its total over the baseline's.
 void BM_FastInvSqrt(benchmark::State& state)
@@ -40,14 +35,14 @@ void BM_FastInvSqrt(benchmark::State& state)
     double fastTotal = 0;
     double exactTotal = 0;
     for (auto _ : state) {
-        const double seconds = Seconds([&] {
+        const double seconds = SecondsOf([&] {
             for (std::size_t i = 0; i < kCount; ++i)
                 fast[i] = FastInvSqrt(input[i]);
             benchmark::DoNotOptimize(fast.data());
             benchmark::ClobberMemory();
         });
         fastTotal += seconds;
-        exactTotal += Seconds([&] {
+        exactTotal += SecondsOf([&] {
             for (std::size_t i = 0; i < kCount; ++i)
                 exact[i] = 1.0f / std::sqrt(input[i]);
             benchmark::DoNotOptimize(exact.data());
@@ -57,6 +52,8 @@ void BM_FastInvSqrt(benchmark::State& state)
     }
     state.counters["baseline_ms"] = exactTotal * 1000.0 / static_cast<double>(state.iterations());
     state.counters["ratio"] = fastTotal / exactTotal;
+    // The table-driven reciprocal exists to be no slower than the exact one.
+    state.counters["aim"] = 1.0;
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchTiming.h"
+
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -9,13 +11,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double Seconds(const std::function<void()>& work)
-{
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 // A triangle soup over a square grid of cells (two triangles a cell, three vertices of its own each), as a
 // scene loader leaves a surface before welding: vertexCount = 6 x cells, each grid point shared by up to six
@@ -55,8 +50,8 @@ void BM_Weld60k(benchmark::State& state)
     double baselineTotal = 0;
     for (auto _ : state) {
         Geometry scratch;
-        baselineTotal += Seconds([&] { benchmark::DoNotOptimize(scratch.CopyFrom(mesh)); });
-        const double seconds = Seconds([&] { benchmark::DoNotOptimize(scratch.Weld(kGrid)); });
+        baselineTotal += SecondsOf([&] { benchmark::DoNotOptimize(scratch.CopyFrom(mesh)); });
+        const double seconds = SecondsOf([&] { benchmark::DoNotOptimize(scratch.Weld(kGrid)); });
         workTotal += seconds;
         state.SetIterationTime(seconds);
     }
@@ -80,9 +75,9 @@ void BM_WeldTwiceTheVertices(benchmark::State& state)
         Geometry scratchLarge;
         scratchSmall.CopyFrom(small);
         scratchLarge.CopyFrom(large);
-        const double seconds = Seconds([&] { benchmark::DoNotOptimize(scratchLarge.Weld(kGrid)); });
+        const double seconds = SecondsOf([&] { benchmark::DoNotOptimize(scratchLarge.Weld(kGrid)); });
         workTotal += seconds;
-        baselineTotal += Seconds([&] { benchmark::DoNotOptimize(scratchSmall.Weld(kGrid)); });
+        baselineTotal += SecondsOf([&] { benchmark::DoNotOptimize(scratchSmall.Weld(kGrid)); });
         state.SetIterationTime(seconds);
     }
     state.counters["vertices"] = large.vertexCount;

@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchTiming.h"
+
 #include <chrono>
 #include <cstddef>
 #include <cstring>
@@ -29,36 +31,14 @@ std::vector<uint8_t> Pattern(size_t bytes)
     return data;
 }
 
-double Seconds(const std::function<void()>& work)
-{
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// Times `work` against `baseline` in alternating runs; the reported time is the work's, the counter "ratio" its
-// total over the baseline's.
-void Compare(benchmark::State& state, const std::function<void()>& work, const std::function<void()>& baseline)
-{
-    double workTotal = 0;
-    double baselineTotal = 0;
-    for (auto _ : state) {
-        const double seconds = Seconds(work);
-        workTotal += seconds;
-        baselineTotal += Seconds(baseline);
-        state.SetIterationTime(seconds);
-    }
-    state.counters["baseline_ms"] = baselineTotal * 1000.0 / static_cast<double>(state.iterations());
-    state.counters["ratio"] = workTotal / baselineTotal;
-}
-
 void RowConverter(benchmark::State& state, int sourceBytes, int targetBytes, RowConverter convert)
 {
     const std::vector<uint8_t> source = Pattern(kPixels * sourceBytes);
     std::vector<uint8_t> target(kPixels * targetBytes);
     std::vector<uint8_t> copy(source.size());
-    Compare(
-        state,
+    // A converter should stay within twice the time of copying its source.
+    CompareWithBaseline(
+        state, 2.0,
         [&] {
             convert(target.data(), source.data(), source.size());
             benchmark::DoNotOptimize(target.data());
@@ -85,8 +65,8 @@ void BM_Convert8To24(benchmark::State& state)
     const std::vector<uint8_t> palette = Pattern(768);
     std::vector<uint8_t> target(kPixels * 3);
     std::vector<uint8_t> copy(source.size());
-    Compare(
-        state,
+    CompareWithBaseline(
+        state, 2.0,
         [&] {
             ConvertRow8To24(target.data(), source.data(), kPixels, palette.data());
             benchmark::DoNotOptimize(target.data());
@@ -114,8 +94,9 @@ std::vector<uint8_t> Bmp24(int side)
 void BM_BmpLoad2048(benchmark::State& state)
 {
     const std::vector<uint8_t> file = Bmp24(2048);
-    Compare(
-        state,
+    // No slower than stb_image on the same bytes.
+    CompareWithBaseline(
+        state, 1.0,
         [&] {
             Image image;
             benchmark::DoNotOptimize(BmpCodec::Decode(image, file));

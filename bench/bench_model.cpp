@@ -25,6 +25,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchTiming.h"
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -36,29 +38,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double Seconds(const std::function<void()>& work)
-{
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-void Compare(benchmark::State& state, double aim, const std::function<void()>& work,
-             const std::function<void()>& baseline)
-{
-    double workTotal = 0;
-    double baselineTotal = 0;
-    for (auto _ : state) {
-        const double seconds = Seconds(work);
-        workTotal += seconds;
-        baselineTotal += Seconds(baseline);
-        state.SetIterationTime(seconds);
-    }
-    state.counters["baseline_ms"] = baselineTotal * 1000.0 / static_cast<double>(state.iterations());
-    state.counters["ratio"] = workTotal / baselineTotal;
-    state.counters["aim"] = aim;
-}
 
 void Quiet(int, const char*) {}
 
@@ -80,7 +59,7 @@ void BM_RegistryScan(benchmark::State& state)
     }
     ScopedWorkingFolder working(folder.Path());
     std::vector<char> buffer(4096);
-    Compare(
+    CompareWithBaseline(
         state, 10.0,
         [&] {
             InitAllAutoData();
@@ -144,7 +123,7 @@ void BM_FullLoad(benchmark::State& state)
     const std::string path = folder.WriteFile("Data/Cars/large.car", CarFile(car)).string();
     ScopedWorkingFolder working(folder.Path());
     std::vector<uint8_t> raw;
-    Compare(
+    CompareWithBaseline(
         state, 10.0,
         [&] {
             InitAllAutoData();
@@ -196,7 +175,7 @@ double InstallLoop(int modelId)
 {
     Auto car(modelId);
     AutoData* model = car.model;
-    return Seconds([&] {
+    return SecondsOf([&] {
         for (unsigned i = 0; i < model->parts.Count(); ++i)
             car.AddPart(model->parts[i]->id, 3.0f, 0.0f, 99999, false);
         benchmark::DoNotOptimize(car.NothingAttachable(0));
@@ -291,7 +270,7 @@ void Picking(benchmark::State& state, bool stacked, double aim)
     ray.origin = Vector3(0.3f, 0.2f, -100);
     ray.direction = Vector3(0, 0, 1);
     PickResult result;
-    Compare(
+    CompareWithBaseline(
         state, aim,
         [&] {
             for (int i = 0; i < 10; ++i)

@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchTiming.h"
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -213,13 +215,6 @@ Bytes Gif()
     return WriteGif(d);
 }
 
-double Seconds(const std::function<void()>& work)
-{
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
 // Times the system's decoder of `file` against stb on `baseline` in alternating runs; an aim of 0 means the
 // codec has no bound and only its ratio is reported.
 void Compare(benchmark::State& state, int (*decode)(Image&, std::span<const uint8_t>), const Bytes& file,
@@ -230,13 +225,13 @@ void Compare(benchmark::State& state, int (*decode)(Image&, std::span<const uint
     double systemTotal = 0;
     double baselineTotal = 0;
     for (auto _ : state) {
-        const double seconds = Seconds([&] {
+        const double seconds = SecondsOf([&] {
             Image image;
             if (decode(image, file) != 1) state.SkipWithError("the system did not decode the file");
             benchmark::DoNotOptimize(image.Pixels());
         });
         systemTotal += seconds;
-        baselineTotal += Seconds([&] {
+        baselineTotal += SecondsOf([&] {
             int width = 0, height = 0, channels = 0;
             stbi_uc* pixels =
                 stbi_load_from_memory(baseline.data(), static_cast<int>(baseline.size()), &width, &height, &channels, 0);

@@ -134,7 +134,8 @@ void BM_WriterAgainstCopy(benchmark::State& state)
     }
     state.counters["MB"] = static_cast<double>(files.bytes.size()) / 1e6;
     state.counters["copy_ms"] = 1e3 * copy / static_cast<double>(state.iterations());
-    state.counters["writer_over_copy"] = writer / copy;
+    state.counters["ratio"] = writer / copy;
+    state.counters["aim"] = 3.0;
 }
 
 // The chunk walk reading every payload, against reading the whole file into memory once.
@@ -164,7 +165,8 @@ void BM_WalkAgainstRead(benchmark::State& state)
         state.SetIterationTime(Seconds(start, walked));
     }
     state.counters["read_ms"] = 1e3 * read / static_cast<double>(state.iterations());
-    state.counters["walk_over_read"] = walk / read;
+    state.counters["ratio"] = walk / read;
+    state.counters["aim"] = 3.0;
 }
 
 BENCHMARK(BM_WriterAgainstCopy)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);

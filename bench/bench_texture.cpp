@@ -2,6 +2,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchTiming.h"
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -13,13 +15,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kSide = 256;
-
-double Seconds(const std::function<void()>& work)
-{
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 // The textbook chain: a new buffer, level 0 copied, every level the 2 x 2 box average of the level above.
 std::vector<std::uint8_t> BoxFilterChain(const std::uint8_t* level0, int side)
@@ -57,12 +52,12 @@ void BM_MipChain256(benchmark::State& state)
     double workTotal = 0;
     double baselineTotal = 0;
     for (auto _ : state) {
-        const double seconds = Seconds([&] {
+        const double seconds = SecondsOf([&] {
             benchmark::DoNotOptimize(texture.BuildMipMaps());
             benchmark::DoNotOptimize(texture.Pixels());
         });
         workTotal += seconds;
-        baselineTotal += Seconds([&] {
+        baselineTotal += SecondsOf([&] {
             std::vector<std::uint8_t> chain = BoxFilterChain(level0.data(), kSide);
             benchmark::DoNotOptimize(chain.data());
         });

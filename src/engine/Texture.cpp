@@ -63,7 +63,7 @@ Texture::Texture(const Image& image, const char* textureName, int convertToForma
         const std::uint8_t* source = image.Pixels();
         if (source != nullptr && image.PixelCount() != Width() * Height()) {
             // The source carries more pixels than one level (a mip chain): keep them all.
-            std::vector<std::uint8_t> copy;
+            ImageBuffer copy;
             if (NewBuffer(image.PixelCount(), BytesPerPixel(), copy) && copy.size() == image.PixelBytes()) {
                 std::copy(source, source + copy.size(), copy.begin());
                 ReplacePixels(std::move(copy), image.PixelCount(), image.Format());
@@ -146,7 +146,7 @@ bool Texture::BuildMipMaps()
 bool Texture::BuildTrueColourMips(int side)
 {
     const int total = MipChainPixels(mipLevels);
-    std::vector<std::uint8_t> chain;
+    ImageBuffer chain;
     std::vector<std::uint32_t> sums[2];
     const std::size_t sumCount = static_cast<std::size_t>(side / 2) * (side / 2) * 4;
     if (!NewBuffer(total, 4, chain) || !NewSums(sumCount, sums[0]) || !NewSums(sumCount / 4, sums[1]))
@@ -208,7 +208,7 @@ bool Texture::BuildPaletteMips(int side)
     if (palette == nullptr)
         return false;
     const int total = MipChainPixels(mipLevels);
-    std::vector<std::uint8_t> chain;
+    ImageBuffer chain;
     std::vector<std::uint32_t> sums[2];
     const std::size_t sumCount = static_cast<std::size_t>(side) * side * 3;
     if (!NewBuffer(total, 1, chain) || !NewSums(sumCount, sums[0]) || !NewSums(sumCount / 4, sums[1]))

@@ -84,18 +84,19 @@ int Image::BytesPerPixel(int format)
     }
 }
 
-bool Image::NewBuffer(int64_t pixelCount, int bytesPerPixel, std::vector<uint8_t>& buffer)
+bool Image::NewBuffer(int64_t pixelCount, int bytesPerPixel, ImageBuffer& buffer, const PixelFill& fill)
 {
     if (pixelCount < 0 || pixelCount > kMaxPixels || bytesPerPixel < 0 || bytesPerPixel > 4) return false;
+    const size_t size = static_cast<size_t>(pixelCount) * static_cast<size_t>(bytesPerPixel);
     try {
-        buffer.assign(static_cast<size_t>(pixelCount) * static_cast<size_t>(bytesPerPixel), 0);
+        buffer = fill ? ImageBuffer::Filled(size, fill) : ImageBuffer(size);
     } catch (const std::bad_alloc&) {
         return false;
     }
     return true;
 }
 
-bool Image::Allocate(int width, int height, int format)
+bool Image::Allocate(int width, int height, int format, const PixelFill& fill)
 {
     if (width < 0 || height < 0) {
         error_ = kInvalidParameters;
@@ -103,9 +104,9 @@ bool Image::Allocate(int width, int height, int format)
     }
     const int64_t count = int64_t{width} * height;
     const int bpp = BytesPerPixel(format);
-    std::vector<uint8_t> pixels;
-    std::vector<uint8_t> palette;
-    if (!NewBuffer(count, bpp, pixels) || (IsPalettised(format) && !NewBuffer(kPaletteBytes, 1, palette))) {
+    ImageBuffer pixels;
+    ImageBuffer palette;
+    if (!NewBuffer(count, bpp, pixels, fill) || (IsPalettised(format) && !NewBuffer(kPaletteBytes, 1, palette))) {
         error_ = kOutOfMemory;
         return false;
     }
@@ -120,7 +121,7 @@ bool Image::Allocate(int width, int height, int format)
     return true;
 }
 
-bool Image::ReplacePixels(std::vector<uint8_t> buffer, int pixelCount, int format)
+bool Image::ReplacePixels(ImageBuffer buffer, int pixelCount, int format)
 {
     const int bpp = BytesPerPixel(format);
     if (pixelCount < 0 || pixelCount > kMaxPixels ||
@@ -134,7 +135,6 @@ bool Image::ReplacePixels(std::vector<uint8_t> buffer, int pixelCount, int forma
         }
     } else {
         palette_.clear();
-        palette_.shrink_to_fit();
     }
     pixels_ = std::move(buffer);
     pixelCount_ = pixelCount;
@@ -209,7 +209,7 @@ void Image::ConvertFormat(int format)
 bool Image::ConvertRows(int format)
 {
     const int bpp = BytesPerPixel(format);
-    std::vector<uint8_t> converted;
+    ImageBuffer converted;
     if (IsPalettised(format_)) {
         // The palette converters index the palette with every byte; without one there is nothing to read.
         if (palette_.empty()) {
@@ -237,7 +237,7 @@ bool Image::ConvertRows(int format)
 
 bool Image::ExpandTo32()
 {
-    std::vector<uint8_t> wide;
+    ImageBuffer wide;
     if (!NewBuffer(pixelCount_, 4, wide)) {
         error_ = kOutOfMemory;
         return false;
@@ -276,7 +276,7 @@ bool Image::ExpandTo32()
 bool Image::PackFrom32(int format)
 {
     const int bpp = BytesPerPixel(format);
-    std::vector<uint8_t> packed;
+    ImageBuffer packed;
     if (!NewBuffer(pixelCount_, bpp, packed)) {
         error_ = kOutOfMemory;
         return false;
@@ -316,7 +316,7 @@ void Image::Scale(int width, int height)
     if (width == width_ && height == height_) return;
     // The new pixels are allocated before the image is converted to 32 bits, so a size beyond the cap leaves
     // the image as it was.
-    std::vector<uint8_t> scaled;
+    ImageBuffer scaled;
     if (!NewBuffer(int64_t{width} * height, bytesPerPixel_ == 1 ? 1 : 4, scaled)) {
         error_ = kOutOfMemory;
         return;
@@ -334,7 +334,7 @@ void Image::Scale(int width, int height)
     ConvertFormat(format);
 }
 
-void Image::ScaleNearest(int width, int height, std::vector<uint8_t> scaled)
+void Image::ScaleNearest(int width, int height, ImageBuffer scaled)
 {
     // Steps in 16.16 fixed point, held in 64 bits so that no width or height can overflow them.
     const int64_t xStep = (int64_t{width_} << 16) / width;
@@ -353,7 +353,7 @@ void Image::ScaleNearest(int width, int height, std::vector<uint8_t> scaled)
     rowBytes_ = width;
 }
 
-void Image::ScaleBilinear(int width, int height, std::vector<uint8_t> scaled)
+void Image::ScaleBilinear(int width, int height, ImageBuffer scaled)
 {
     const ScaleTables& tables = Tables();
     const int64_t xStep = (int64_t{width_} << 16) / width;
@@ -718,7 +718,7 @@ bool Image::AdjustHsl(float hue, float saturation, float lightness)
     case 24: widen = ConvertRow24To32; narrow = ConvertRow32To24; break;
     default: return false;
     }
-    std::vector<uint8_t> wide;
+    ImageBuffer wide;
     if (!NewBuffer(rowPixels, 4, wide)) return false;
     const size_t rowBytes = static_cast<size_t>(rowPixels) * static_cast<size_t>(bpp);
     for (int y = 0; y < rowCount; ++y) {

@@ -2,9 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
-#include <vector>
+#include <span>
 
+#include "image/ImageBuffer.h"
 #include "image/ImageRect.h"
 
 // Root of the picture classes. A picture without error codes of its own reports that none occurred.
@@ -16,8 +18,8 @@ public:
 
 // A rectangle of pixels in one pixel format, with an optional 256-entry palette (red, green, blue) and an error
 // code. The image owns its pixel and palette buffers. Every pixel buffer is sized by the one gate `NewBuffer`
-// (64-bit arithmetic against `kMaxPixels`) and starts zeroed, so no header field can make it overflow and no
-// output holds memory that was never written.
+// (64-bit arithmetic against `kMaxPixels`) and starts zeroed or wholly written (an `ImageBuffer`), so no header
+// field can make it overflow and no output holds memory that was never written.
 //
 // Pixel formats (bytes per pixel; layout; 16- and 32-bit pixels are little-endian words):
 //   8 (1) index into the own palette        9 (1) grey 0-255        10 (1) 3-3-2 red, green, blue
@@ -48,19 +50,24 @@ public:
     // 1 for 8-11, 2 for 14-17, 3 for 24, 4 for 32, 0 for any other code.
     static int BytesPerPixel(int format);
 
+    // Writes a prefix of a new pixel buffer and returns its length; the rest of the buffer is cleared.
+    using PixelFill = std::function<size_t(std::span<uint8_t> pixels)>;
+
     // The allocation gate: pixelCount x bytesPerPixel in 64 bits, refused (false) when either is negative or
-    // the count exceeds kMaxPixels; otherwise `buffer` becomes that many zero bytes (false if out of memory).
-    static bool NewBuffer(int64_t pixelCount, int bytesPerPixel, std::vector<uint8_t>& buffer);
+    // the count exceeds kMaxPixels; otherwise `buffer` becomes a new buffer of that many zero bytes, or, with a
+    // `fill`, of the bytes it writes followed by zeros (false if out of memory).
+    static bool NewBuffer(int64_t pixelCount, int bytesPerPixel, ImageBuffer& buffer, const PixelFill& fill = {});
 
     // Gives the image a new zeroed buffer of width x height pixels in `format` (and a zeroed palette for formats
     // 8 and 11, none otherwise) and sets every size field. On failure sets error 301 (negative size) or 302
-    // and leaves the image as it was. Codecs size their images through this.
-    bool Allocate(int width, int height, int format);
+    // and leaves the image as it was. Codecs size their images through this; a codec that writes the pixels in
+    // order passes a `fill`, which writes them straight into the new buffer with no clearing pass before it.
+    bool Allocate(int width, int height, int format, const PixelFill& fill = {});
 
     // Installs a buffer of exactly pixelCount pixels of `format` (a mip chain may hold more than width x height);
     // formats 8 and 11 keep the palette or get a zeroed one, other formats drop it. False, changing nothing,
     // when the sizes disagree or the count is beyond the cap.
-    bool ReplacePixels(std::vector<uint8_t> buffer, int pixelCount, int format);
+    bool ReplacePixels(ImageBuffer buffer, int pixelCount, int format);
 
     // Loads through the first registered codec whose extension list matches the name; the outcome is in
     // Valid() and Error() (301 null name, 303 no codec or the codec failed).
@@ -113,8 +120,8 @@ private:
     bool PackFrom32(int format);
     bool ConvertRows(int format);
     // Fills `scaled` (width x height pixels of 1 or 4 bytes) from the pixels, then replace them with it.
-    void ScaleNearest(int width, int height, std::vector<uint8_t> scaled);
-    void ScaleBilinear(int width, int height, std::vector<uint8_t> scaled);
+    void ScaleNearest(int width, int height, ImageBuffer scaled);
+    void ScaleBilinear(int width, int height, ImageBuffer scaled);
 
     int error_ = kOk;
     int valid_ = 1;
@@ -124,6 +131,6 @@ private:
     int bytesPerPixel_ = 0;
     int rowBytes_ = 0;
     int format_ = 0;
-    std::vector<uint8_t> pixels_;
-    std::vector<uint8_t> palette_;
+    ImageBuffer pixels_;
+    ImageBuffer palette_;
 };

@@ -110,7 +110,7 @@ bool QuantizeTo8Bit(Image& image)
     image.ConvertFormat(24);
     if (image.Format() != 24 || image.HasError()) return false;
     const int count = image.PixelCount();
-    std::vector<uint8_t> indices;
+    ImageBuffer indices;
     if (!Image::NewBuffer(count, 1, indices)) return false;
     const std::span<const uint8_t> pixels(image.Pixels(), image.PixelBytes());
     const NeuQuant quantiser(pixels);
@@ -129,7 +129,7 @@ void RemapToPalette(Image* image, const uint8_t* palette, int carryError)
     image->ConvertFormat(32);
     if (image->Format() != 32 || image->HasError()) return;
     const int64_t count = image->PixelCount();
-    std::vector<uint8_t> indices;
+    ImageBuffer indices;
     if (!Image::NewBuffer(count, 1, indices)) return;
     const SortedPalette sorted(palette);
     // Level after level of a mip chain, each half the size of the one before; a level is remapped only when

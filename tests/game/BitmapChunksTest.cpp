@@ -74,7 +74,7 @@ TEST_F(BitmapChunksTest, WriterNeverReadsPastThePixels)
 {
     // A 2 x 2 picture holding the pixels of one.
     Image image(2, 2, 24);
-    ASSERT_TRUE(image.ReplacePixels(Bytes(3, 9), 1, 24));
+    ASSERT_TRUE(image.ReplacePixels(ImageBuffer(Bytes(3, 9)), 1, 24));
     const Bytes file = Written([&](TagFileWriter& w) { WriteBitmapChunk(w, DD_IMAGE.Id(), image); });
     const TagFileBytes expected = CarFile([](TagFileBytes& f) {
         f.Begin(N(DD_IMAGE)).Int(N(BITMAP_WIDTH), 2).Int(N(BITMAP_HEIGHT), 2).Int(N(BITMAP_FORMAT), 24);

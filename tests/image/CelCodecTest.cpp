@@ -81,6 +81,26 @@ TEST(CelCodec, EightBitsWriteTheirProgressLines)
     EXPECT_EQ(info.Text(), "readin\nok\n");
 }
 
+// The bytes are copied into the new pixels as they stand; a short file leaves zeros, also in memory that held a
+// picture a moment before.
+TEST(CelCodec, EightBitsCopyThePixelsAndClearWhatIsMissing)
+{
+    Bytes data(300 * 200);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7 + 1);
+    Image image;
+    ASSERT_EQ(CelCodec::Decode(image, KissCel(8, 300, 200, data)), 1);
+    EXPECT_EQ(PixelsOf(image), data);
+    {
+        Image held;
+        ASSERT_EQ(CelCodec::Decode(held, KissCel(8, 300, 200, Bytes(data.size(), 0xA5))), 1);
+    }
+    Image cut;
+    ASSERT_EQ(CelCodec::Decode(cut, KissCel(8, 300, 200, Bytes(data.begin(), data.begin() + 1000))), 1);
+    Bytes expected(data.begin(), data.begin() + 1000);
+    expected.resize(data.size(), 0);
+    EXPECT_EQ(PixelsOf(cut), expected);
+}
+
 TEST(CelCodec, RejectsWhatItCannotRead)
 {
     struct Case {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CorpusWalk.h"
 #include "ImagePixels.h"
 #include "image/Image.h"
 #include "support/CorpusFiles.h"
@@ -262,18 +263,9 @@ TEST(GifCodec, LoadsThroughImageAndRefusesToSave)
 
 TEST(GifCodec, EveryCorpusFileEndsCleanly)
 {
-    const std::vector<std::filesystem::path> files = CorpusFiles(std::filesystem::path(QR_CORPORA_DIR) / "gif");
-    if (files.empty()) GTEST_SKIP() << "no gif corpus";
     GifCodec codec;
-    int loaded = 0;
-    for (const std::filesystem::path& file : files) {
-        SCOPED_TRACE(file.string());
-        Image image;
-        if (codec.Load(image, file.string().c_str(), nullptr) == 1) {
-            ++loaded;
-            EXPECT_EQ(image.PixelBytes(), static_cast<size_t>(image.PixelCount()));
-        }
-    }
+    const int loaded = LoadEveryCorpusFile(codec, "gif");
+    if (loaded < 0) GTEST_SKIP() << "no gif corpus";
     EXPECT_GT(loaded, 100);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CorpusWalk.h"
 #include "ImagePixels.h"
 #include "image/Image.h"
 #include "support/CorpusFiles.h"
@@ -240,18 +241,9 @@ TEST(IlbmCodec, LoadsThroughImageByEveryExtension)
 
 TEST(IlbmCodec, EveryCorpusFileEndsCleanly)
 {
-    const std::vector<std::filesystem::path> files = CorpusFiles(std::filesystem::path(QR_CORPORA_DIR) / "ilbm");
-    if (files.empty()) GTEST_SKIP() << "no ilbm corpus";
     IlbmCodec codec;
-    int loaded = 0;
-    for (const std::filesystem::path& file : files) {
-        SCOPED_TRACE(file.string());
-        Image image;
-        if (codec.Load(image, file.string().c_str(), nullptr) == 1) {
-            ++loaded;
-            EXPECT_EQ(image.PixelBytes(), static_cast<size_t>(image.PixelCount()) * image.BytesPerPixel());
-        }
-    }
+    const int loaded = LoadEveryCorpusFile(codec, "ilbm");
+    if (loaded < 0) GTEST_SKIP() << "no ilbm corpus";
     EXPECT_GT(loaded, 10);
 }
 

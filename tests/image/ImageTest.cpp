@@ -88,6 +88,54 @@ TEST(Image, ConstructionWithSizeGivesZeroedBuffers)
     EXPECT_TRUE(Image(1, 1, 11).HasPalette());
 }
 
+// Every buffer an image is given is zero, also where its memory held pixels a moment before.
+TEST(Image, EveryFormatStartsZeroedAlsoInReusedMemory)
+{
+    for (int format : {8, 9, 10, 11, 14, 15, 16, 17, 24, 32}) {
+        SCOPED_TRACE(format);
+        for (int side : {3, 40}) {
+            {
+                Image dirty(side, side, format);
+                std::memset(dirty.Pixels(), 0xA5, dirty.PixelBytes());
+                if (dirty.HasPalette()) std::memset(dirty.Palette(), 0xA5, Image::kPaletteBytes);
+            }
+            Image image(side, side, format);
+            ASSERT_TRUE(image.IsOk());
+            EXPECT_EQ(PixelsOf(image), Bytes(static_cast<size_t>(side) * side * Image::BytesPerPixel(format), 0));
+            EXPECT_EQ(image.HasPalette(), format == 8 || format == 11);
+            if (image.HasPalette()) {
+                EXPECT_EQ(Bytes(image.Palette(), image.Palette() + Image::kPaletteBytes), Bytes(768, 0));
+            }
+            // Sized again, smaller and then larger, after holding data.
+            for (int size : {side - 1, side + 1}) {
+                std::memset(image.Pixels(), 0xFF, image.PixelBytes());
+                ASSERT_TRUE(image.Allocate(size, size, format));
+                EXPECT_EQ(PixelsOf(image), Bytes(static_cast<size_t>(size) * size * Image::BytesPerPixel(format), 0));
+            }
+        }
+    }
+}
+
+// A fill writes the first bytes of the new pixels; the image clears the rest and keeps the fill's bytes.
+TEST(Image, AllocateWithAFillClearsWhatTheFillLeaves)
+{
+    Image image(4, 4, 32);
+    std::memset(image.Pixels(), 0xFF, image.PixelBytes());
+    ASSERT_TRUE(image.Allocate(2, 1, 24, [](std::span<uint8_t> pixels) {
+        pixels[0] = 9;
+        pixels[1] = 8;
+        return size_t{2};
+    }));
+    EXPECT_EQ(PixelsOf(image), (Bytes{9, 8, 0, 0, 0, 0}));
+    bool called = false;
+    EXPECT_FALSE(image.Allocate(-1, 1, 24, [&](std::span<uint8_t>) {
+        called = true;
+        return size_t{0};
+    }));
+    EXPECT_FALSE(called);
+    EXPECT_EQ(image.Width(), 2);
+}
+
 // Every size request goes through one gate in 64-bit arithmetic against the pixel cap.
 TEST(Image, AllocationGateRefusesWhatIsBeyondTheCap)
 {
@@ -117,7 +165,7 @@ TEST(Image, AllocationGateRefusesWhatIsBeyondTheCap)
             EXPECT_EQ(image.PixelCount(), 0);
         }
     }
-    std::vector<uint8_t> buffer;
+    ImageBuffer buffer;
     EXPECT_FALSE(Image::NewBuffer(Image::kMaxPixels + 1, 1, buffer));
     EXPECT_FALSE(Image::NewBuffer(-1, 1, buffer));
     EXPECT_TRUE(buffer.empty());
@@ -126,10 +174,10 @@ TEST(Image, AllocationGateRefusesWhatIsBeyondTheCap)
 TEST(Image, ReplacePixelsChecksTheBufferSize)
 {
     Image image(2, 2, 32);
-    EXPECT_FALSE(image.ReplacePixels(Bytes(15, 0), 4, 32));
+    EXPECT_FALSE(image.ReplacePixels(ImageBuffer(Bytes(15, 0)), 4, 32));
     EXPECT_EQ(image.Format(), 32);
     // A mip chain holds more pixels than width x height: 4 + 1.
-    EXPECT_TRUE(image.ReplacePixels(Bytes(5, 7), 5, 8));
+    EXPECT_TRUE(image.ReplacePixels(ImageBuffer(Bytes(5, 7)), 5, 8));
     EXPECT_EQ(image.PixelCount(), 5);
     EXPECT_EQ(image.RowBytes(), 2);
     EXPECT_TRUE(image.HasPalette());

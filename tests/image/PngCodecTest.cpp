@@ -25,11 +25,17 @@ PngOptions NeutralGamma()
     return options;
 }
 
+// The last decode's pixels as a vector, to compare whole.
+std::vector<std::uint8_t> DecodedPixels()
+{
+    return std::vector<std::uint8_t>(PngGetPixels().begin(), PngGetPixels().end());
+}
+
 std::vector<std::uint8_t> Decode(const std::vector<std::uint8_t>& file, PngOptions options)
 {
     if (PngDecodeMemory("test.png", &options, file.data(), file.size()) == 0)
         return {};
-    return PngGetPixels();
+    return DecodedPixels();
 }
 
 struct LayoutCase {
@@ -97,7 +103,7 @@ TEST(PngCodecTest, ColourTypeDepthTransparencyAndInterlaceGiveFormatAndBytes)
             EXPECT_EQ(PngGetBytesPerPixel(), c.format == 9 ? 1 : 4);
             EXPECT_EQ(PngGetWidth(), 3);
             EXPECT_EQ(PngGetHeight(), 1);
-            EXPECT_EQ(PngGetPixels(), c.expected);
+            EXPECT_EQ(DecodedPixels(), c.expected);
             EXPECT_EQ(PngGetWarnings(), 0u);
         }
     }
@@ -227,7 +233,7 @@ TEST(PngCodecTest, WarningsAreCounted)
     PngOptions options;
     ASSERT_EQ(PngDecodeMemory("x.png", &options, file.data(), file.size()), 1);
     EXPECT_EQ(PngGetWarnings(), 1u);
-    EXPECT_EQ(PngGetPixels(), (std::vector<std::uint8_t>{0, 104, 255}));
+    EXPECT_EQ(DecodedPixels(), (std::vector<std::uint8_t>{0, 104, 255}));
 }
 
 // A PNG of an IHDR and one IDAT chunk of idatBytes zero bytes (no IEND): enough for libpng to read the header.

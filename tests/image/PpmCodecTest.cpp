@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CorpusWalk.h"
 #include "ImagePixels.h"
 #include "image/Image.h"
 #include "support/CorpusFiles.h"
@@ -93,6 +94,53 @@ TEST(PpmCodec, ShortDataLeavesZeros)
     EXPECT_EQ(PixelsOf(image), (Bytes{3, 2, 1, 0, 0, 4}));
     ASSERT_EQ(DecodeText(image, "P3 2 1 255 1 2 3 4"), 1);
     EXPECT_EQ(PixelsOf(image), (Bytes{3, 2, 1, 0, 0, 4}));
+}
+
+// Binary pictures of many widths, so the wide copy loops, their ends and the byte loop after them all run: pixel i
+// holds red i, green i + 100, blue i + 200 (modulo 256) and loads as blue, green, red; it saves back as it was.
+// A file cut one sample into a pixel gives that pixel its red only and leaves zeros after it.
+TEST(PpmCodec, BinaryPicturesOfEveryLengthSwapToBlueGreenRed)
+{
+    const TempFolder folder;
+    for (int width : {1, 5, 6, 63, 64, 65, 67, 128, 133, 200, 1000}) {
+        SCOPED_TRACE(width);
+        const std::string header = "P6 " + std::to_string(width) + " 1 255\n";
+        Bytes samples;
+        Bytes expected;
+        for (int i = 0; i < width; ++i) {
+            const uint8_t red = static_cast<uint8_t>(i), green = static_cast<uint8_t>(i + 100);
+            const uint8_t blue = static_cast<uint8_t>(i + 200);
+            samples.insert(samples.end(), {red, green, blue});
+            expected.insert(expected.end(), {blue, green, red});
+        }
+        Bytes file = AsBytes(header);
+        file.insert(file.end(), samples.begin(), samples.end());
+        Image image;
+        ASSERT_EQ(PpmCodec::Decode(image, file), 1);
+        EXPECT_EQ(PixelsOf(image), expected);
+
+        const std::string path = (folder.Path() / "swap.ppm").string();
+        ASSERT_EQ(image.Save(path.c_str()), 1);
+        Bytes saved = AsBytes("P6\n# IMBRA PPM\n" + std::to_string(width) + " 1\n255\n");
+        saved.insert(saved.end(), samples.begin(), samples.end());
+        EXPECT_EQ(folder.ReadBytes("swap.ppm"), saved);
+
+        // Cut after the first sample of the middle pixel; the pixels that held the whole picture are freed first.
+        const size_t middle = static_cast<size_t>(width / 2);
+        file.resize(header.size() + middle * 3 + 1);
+        {
+            Bytes held = AsBytes(header);
+            held.resize(header.size() + samples.size(), 0xA5);
+            Image image;
+            ASSERT_EQ(PpmCodec::Decode(image, held), 1);
+        }
+        Image cut;
+        ASSERT_EQ(PpmCodec::Decode(cut, file), 1);
+        Bytes expectedCut(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(middle * 3));
+        expectedCut.insert(expectedCut.end(), {0, 0, static_cast<uint8_t>(middle)});
+        expectedCut.resize(expected.size(), 0);
+        EXPECT_EQ(PixelsOf(cut), expectedCut);
+    }
 }
 
 TEST(PpmCodec, RejectsBadHeaders)
@@ -191,18 +239,9 @@ TEST(PpmCodec, SaveRefusesWhatItCannotWrite)
 
 TEST(PpmCodec, EveryCorpusFileEndsCleanly)
 {
-    const std::vector<std::filesystem::path> files = CorpusFiles(std::filesystem::path(QR_CORPORA_DIR) / "ppm");
-    if (files.empty()) GTEST_SKIP() << "no ppm corpus";
     PpmCodec codec;
-    int loaded = 0;
-    for (const std::filesystem::path& file : files) {
-        SCOPED_TRACE(file.string());
-        Image image;
-        if (codec.Load(image, file.string().c_str(), nullptr) == 1) {
-            ++loaded;
-            EXPECT_EQ(image.PixelBytes(), static_cast<size_t>(image.PixelCount()) * 3);
-        }
-    }
+    const int loaded = LoadEveryCorpusFile(codec, "ppm");
+    if (loaded < 0) GTEST_SKIP() << "no ppm corpus";
     EXPECT_GT(loaded, 5);
 }
 

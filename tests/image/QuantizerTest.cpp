@@ -223,7 +223,7 @@ TEST(Quantizer, EqualKeysKeepIndexOrder)
 std::unique_ptr<Image> WhiteChain(int side, int pixelCount)
 {
     auto image = std::make_unique<Image>(side, side, 32);
-    EXPECT_TRUE(image->ReplacePixels(Bytes(static_cast<size_t>(pixelCount) * 4, 255), pixelCount, 32));
+    EXPECT_TRUE(image->ReplacePixels(ImageBuffer(Bytes(static_cast<size_t>(pixelCount) * 4, 255)), pixelCount, 32));
     return image;
 }
 

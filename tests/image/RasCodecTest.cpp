@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CorpusWalk.h"
 #include "ImagePixels.h"
 #include "image/Image.h"
 #include "image/codecs/CodecInfoStream.h"
@@ -316,19 +317,10 @@ TEST(RasCodec, SaveWritesEachFormatAndRoundTrips)
 
 TEST(RasCodec, EveryCorpusFileEndsCleanly)
 {
-    const std::vector<std::filesystem::path> files = CorpusFiles(std::filesystem::path(QR_CORPORA_DIR) / "ras");
-    if (files.empty()) GTEST_SKIP() << "no ras corpus";
     RasCodec codec;
     CapturedInfo info;
-    int loaded = 0;
-    for (const std::filesystem::path& file : files) {
-        SCOPED_TRACE(file.string());
-        Image image;
-        if (codec.Load(image, file.string().c_str(), nullptr) == 1) {
-            ++loaded;
-            EXPECT_EQ(image.PixelBytes(), static_cast<size_t>(image.PixelCount()) * image.BytesPerPixel());
-        }
-    }
+    const int loaded = LoadEveryCorpusFile(codec, "ras");
+    if (loaded < 0) GTEST_SKIP() << "no ras corpus";
     EXPECT_GT(loaded, 8);
 }
 

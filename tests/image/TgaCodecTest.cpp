@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CorpusWalk.h"
 #include "ImagePixels.h"
 #include "image/Image.h"
 #include "support/CorpusFiles.h"
@@ -237,18 +238,9 @@ TEST(TgaCodec, LoadsThroughImageAndRefusesToSave)
 
 TEST(TgaCodec, EveryCorpusFileEndsCleanly)
 {
-    const std::vector<std::filesystem::path> files = CorpusFiles(std::filesystem::path(QR_CORPORA_DIR) / "tga");
-    if (files.empty()) GTEST_SKIP() << "no tga corpus";
     TgaCodec codec;
-    int loaded = 0;
-    for (const std::filesystem::path& file : files) {
-        SCOPED_TRACE(file.string());
-        Image image;
-        if (codec.Load(image, file.string().c_str(), nullptr) == 1) {
-            ++loaded;
-            EXPECT_EQ(image.PixelBytes(), static_cast<size_t>(image.PixelCount()) * image.BytesPerPixel());
-        }
-    }
+    const int loaded = LoadEveryCorpusFile(codec, "tga");
+    if (loaded < 0) GTEST_SKIP() << "no tga corpus";
     EXPECT_GT(loaded, 20);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CorpusWalk.h"
 #include "ImagePixels.h"
 #include "image/Image.h"
 #include "support/CorpusFiles.h"
@@ -88,18 +89,9 @@ TEST(XbmCodec, IsNotRegistered)
 
 TEST(XbmCodec, EveryCorpusFileEndsCleanly)
 {
-    const std::vector<std::filesystem::path> files = CorpusFiles(std::filesystem::path(QR_CORPORA_DIR) / "xbm");
-    if (files.empty()) GTEST_SKIP() << "no xbm corpus";
     XbmCodec codec;
-    int loaded = 0;
-    for (const std::filesystem::path& file : files) {
-        SCOPED_TRACE(file.string());
-        Image image;
-        if (codec.Load(image, file.string().c_str(), nullptr) == 1) {
-            ++loaded;
-            EXPECT_EQ(image.PixelBytes(), static_cast<size_t>(image.PixelCount()));
-        }
-    }
+    const int loaded = LoadEveryCorpusFile(codec, "xbm");
+    if (loaded < 0) GTEST_SKIP() << "no xbm corpus";
     EXPECT_GT(loaded, 30);
 }
 

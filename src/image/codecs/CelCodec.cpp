@@ -55,17 +55,23 @@ int CelCodec::Decode(Image& image, std::span<const uint8_t> file)
     const std::optional<CelHeader> header = ReadHeader(reader);
     if (!header || (header->bitsPerPixel != 4 && header->bitsPerPixel != 8)) return 0;
     const CelHeader& h = *header;
-    if (!image.Allocate(h.width, h.height, 9)) return 0;
-    uint8_t* pixels = image.Pixels();
     const std::span<const uint8_t> data = reader.Bytes(reader.Remaining());
 
     if (h.bitsPerPixel == 8) {
+        // The bytes are the pixels: copied straight into the new buffer, the image clears what a short file lacks.
         std::ostream& info = CodecInfoStream();
-        info << "readin\n";
-        std::copy_n(data.begin(), std::min(data.size(), image.PixelBytes()), pixels);
+        const auto fill = [&](std::span<uint8_t> pixels) {
+            info << "readin\n";
+            const size_t count = std::min(data.size(), pixels.size());
+            std::copy_n(data.begin(), count, pixels.begin());
+            return count;
+        };
+        if (!image.Allocate(h.width, h.height, 9, fill)) return 0;
         info << "ok\n";
         return 1;
     }
+    if (!image.Allocate(h.width, h.height, 9)) return 0;
+    uint8_t* pixels = image.Pixels();
     // Two pixels per byte, high nibble first; each row starts with a new byte. A short file leaves the rest 0.
     const size_t width = h.width;
     const size_t rowBytes = (width + 1) / 2;

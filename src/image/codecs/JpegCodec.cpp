@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <span>
+#include <vector>
 
 #include <jpeglib.h>
 #include <jerror.h>
@@ -33,7 +34,7 @@ constexpr int kRowsPerCall = 8;
 
 // The last decode's results, read back through the getters.
 struct JpegState {
-    std::vector<std::uint8_t> pixels;
+    ImageBuffer pixels;
     int width = 0;
     int height = 0;
     int bytesPerPixel = 0;
@@ -291,13 +292,12 @@ int JpegDecodeMemory(const char*, JpegOptions* record, const std::uint8_t* data,
     if (!DecodeWithLibjpeg(cinfo, errors, source, options, data, length)) {
         state.warnings = static_cast<std::uint32_t>(errors.manager.num_warnings);
         state.pixels.clear();
-        state.pixels.shrink_to_fit();
         return 0;
     }
     return 1;
 }
 
-std::vector<std::uint8_t>& JpegGetPixels()
+ImageBuffer& JpegGetPixels()
 {
     return State().pixels;
 }

@@ -2,8 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
+#include "image/ImageBuffer.h"
 #include "image/ImageCodec.h"
 
 // Options record of the JPEG loader (20 bytes). Mode 0 decodes at full size, mode 1 scales down to fit a memory
@@ -33,7 +33,7 @@ public:
 // Decodes a JPEG held in memory; 1 on success. The results stay in process-wide variables until the next
 // decode; JpegGetPixels hands over the rows (top to bottom, width x 3 bytes each).
 int JpegDecodeMemory(const char* name, JpegOptions* record, const std::uint8_t* data, std::size_t length);
-std::vector<std::uint8_t>& JpegGetPixels();
+ImageBuffer& JpegGetPixels();
 int JpegGetWidth();
 int JpegGetHeight();
 int JpegGetBytesPerPixel();

@@ -4,6 +4,7 @@
 #include <array>
 #include <csetjmp>
 #include <cstring>
+#include <vector>
 
 #include <png.h>
 
@@ -24,7 +25,7 @@ constexpr double kDefaultFileGamma = 0.45;
 
 // The last decode's results, read back through the getters, and the memory that libpng reads from.
 struct PngState {
-    std::vector<std::uint8_t> pixels;
+    ImageBuffer pixels;
     int width = 0;
     int height = 0;
     int bytesPerPixel = 0;
@@ -237,14 +238,13 @@ int PngDecodeMemory(const char*, PngOptions* record, const std::uint8_t* data, s
     state.length = state.position = 0;
     if (!decoded) {
         state.pixels.clear();
-        state.pixels.shrink_to_fit();
         state.width = state.height = state.bytesPerPixel = state.format = 0;
         return 0;
     }
     return 1;
 }
 
-std::vector<std::uint8_t>& PngGetPixels()
+ImageBuffer& PngGetPixels()
 {
     return State().pixels;
 }

@@ -2,8 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
+#include "image/ImageBuffer.h"
 #include "image/ImageCodec.h"
 
 // Options record of the PNG loader (24 bytes). A screen gamma of 0 means 1.7; a background of all zeros means
@@ -33,7 +33,7 @@ public:
 // Decodes a PNG held in memory; 1 on success. The results stay in process-wide variables until the next decode
 // and are read through the getters; PngGetPixels hands over the pixel rows (top to bottom, no padding).
 int PngDecodeMemory(const char* name, PngOptions* record, const std::uint8_t* data, std::size_t length);
-std::vector<std::uint8_t>& PngGetPixels();
+ImageBuffer& PngGetPixels();
 int PngGetWidth();
 int PngGetHeight();
 int PngGetBytesPerPixel();

@@ -1,6 +1,7 @@
 #include "image/codecs/PpmCodec.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,45 @@ constexpr int64_t kScaleNumerator = 65280;
 enum class Kind { Text, Binary };
 
 #if defined(__x86_64__) || defined(__i386__)
+// The source of output byte t of swapped pixels (its pixel's bytes in reverse order), less `base`.
+constexpr std::array<uint8_t, 64> SwapIndices(size_t output, size_t base)
+{
+    std::array<uint8_t, 64> indices{};
+    for (size_t j = 0; j < 64; ++j) {
+        const size_t t = output + j;
+        indices[j] = static_cast<uint8_t>(t - t % 3 + (2 - t % 3) - base);
+    }
+    return indices;
+}
+
+// 64 pixels (192 bytes) per step as three 64-byte stores, each permuted from a 128-byte window of the step's input
+// that holds every byte it needs (output bytes 0-63 read 0-65, 64-127 read 63-128, 128-191 read 126-191), so no
+// load passes the step. Returns the pixels done.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) size_t SwapFirstAndThirdVbmi(const uint8_t* in, uint8_t* out,
+                                                                                     size_t pixels)
+{
+    static constexpr std::array<uint8_t, 64> kFirst = SwapIndices(0, 0);
+    static constexpr std::array<uint8_t, 64> kSecond = SwapIndices(64, 1);
+    static constexpr std::array<uint8_t, 64> kThird = SwapIndices(128, 64);
+    const __m512i first = _mm512_loadu_si512(kFirst.data());
+    const __m512i second = _mm512_loadu_si512(kSecond.data());
+    const __m512i third = _mm512_loadu_si512(kThird.data());
+    size_t i = 0;
+    for (; i + 64 <= pixels; i += 64) {
+        const uint8_t* s = in + 3 * i;
+        uint8_t* d = out + 3 * i;
+        const __m512i a = _mm512_loadu_si512(s);
+        const __m512i b = _mm512_loadu_si512(s + 64);
+        const __m512i c = _mm512_loadu_si512(s + 128);
+        const __m512i u = _mm512_loadu_si512(s + 1);
+        const __m512i v = _mm512_loadu_si512(s + 65);
+        _mm512_storeu_si512(d, _mm512_permutex2var_epi8(a, first, b));
+        _mm512_storeu_si512(d + 64, _mm512_permutex2var_epi8(u, second, v));
+        _mm512_storeu_si512(d + 128, _mm512_permutex2var_epi8(b, third, c));
+    }
+    return i;
+}
+
 // Four pixels per 16-byte shuffle; the last four bytes of each store are the next pixel unchanged, rewritten by the
 // following step. Returns the pixels done (the rest is left for the byte loop, so no access passes the ends).
 __attribute__((target("ssse3"))) size_t SwapFirstAndThirdSsse3(const uint8_t* in, uint8_t* out, size_t pixels)
@@ -40,8 +80,10 @@ void SwapFirstAndThird(const uint8_t* in, uint8_t* out, size_t pixels)
 {
     size_t i = 0;
 #if defined(__x86_64__) || defined(__i386__)
+    static const bool permute = __builtin_cpu_supports("avx512vbmi");
     static const bool shuffle = __builtin_cpu_supports("ssse3");
-    if (shuffle) i = SwapFirstAndThirdSsse3(in, out, pixels);
+    if (permute) i = SwapFirstAndThirdVbmi(in, out, pixels);
+    if (shuffle) i += SwapFirstAndThirdSsse3(in + 3 * i, out + 3 * i, pixels - i);
 #endif
     for (; i < pixels; ++i) {
         out[3 * i] = in[3 * i + 2];
@@ -96,9 +138,8 @@ int64_t DecimalValue(std::span<const uint8_t> token)
 // Stores sample k of the file (red, green, blue of each pixel in turn) as the pixel's third, second or first byte.
 class SampleSink {
 public:
-    SampleSink(Image& image, int64_t maxValue)
-        : pixels_(image.Pixels()), size_(image.PixelBytes()), maxValue_(maxValue),
-          scale_(kScaleNumerator / maxValue)
+    SampleSink(std::span<uint8_t> pixels, int64_t maxValue)
+        : pixels_(pixels.data()), size_(pixels.size()), maxValue_(maxValue), scale_(kScaleNumerator / maxValue)
     {
     }
 
@@ -123,6 +164,14 @@ public:
             next_ = k;
         }
         for (; k < count; ++k) Put(bytes[k]);
+    }
+
+    // The length of the written bytes, whole pixels: the bytes of a pixel whose samples ran out are cleared.
+    size_t Finish()
+    {
+        const size_t end = std::min((next_ + 2) / 3 * 3, size_);
+        for (size_t k = next_; k < end; ++k) pixels_[Target(k)] = 0;
+        return end;
     }
 
 private:
@@ -167,25 +216,29 @@ int PpmCodec::Decode(Image& image, std::span<const uint8_t> file)
     // Above 65280 the scale would be 0 (a black picture); binary files hold one byte per sample.
     if (maxValue > kScaleNumerator || (kind == Kind::Binary && maxValue > 255)) return 0;
     if (width > Image::kMaxPixels || height > Image::kMaxPixels) return 0;
-    if (!image.Allocate(static_cast<int>(width), static_cast<int>(height), 24)) return 0;
-
-    SampleSink sink(image, maxValue);
-    if (kind == Kind::Binary) {
-        // The byte that ended the maximum value is its one separator.
-        const size_t start = tokens.Position() + 1;
-        if (start >= file.size()) return 0;
-        sink.PutBinary(file.subspan(start));
-        return 1;
-    }
+    // The samples are written straight into the new pixels; the image clears whatever the file leaves out.
     bool any = false;
-    while (!sink.Full()) {
-        const std::span<const uint8_t> token = tokens.Next();
-        if (token.empty()) break;
-        const bool negative = token[0] == '-';
-        const int64_t value = DecimalValue(negative ? token.subspan(1) : token);
-        sink.Put(negative ? -1 : value);
-        any = true;
-    }
+    const auto fill = [&](std::span<uint8_t> pixels) {
+        SampleSink sink(pixels, maxValue);
+        if (kind == Kind::Binary) {
+            // The byte that ended the maximum value is its one separator.
+            const size_t start = tokens.Position() + 1;
+            if (start >= file.size()) return size_t{0};
+            sink.PutBinary(file.subspan(start));
+            any = true;
+            return sink.Finish();
+        }
+        while (!sink.Full()) {
+            const std::span<const uint8_t> token = tokens.Next();
+            if (token.empty()) break;
+            const bool negative = token[0] == '-';
+            const int64_t value = DecimalValue(negative ? token.subspan(1) : token);
+            sink.Put(negative ? -1 : value);
+            any = true;
+        }
+        return sink.Finish();
+    };
+    if (!image.Allocate(static_cast<int>(width), static_cast<int>(height), 24, fill)) return 0;
     return any ? 1 : 0;
 }
 
