@@ -8,7 +8,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include "BenchTiming.h"
+
+#include <cstdio>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -31,22 +33,18 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using S = Scene3dsBytes;
 
 constexpr double kBuildAim = 2.0;
 constexpr double kAtlasAim = 2.0;
+// This benchmark's own bound: no figure is set for the reader.
+constexpr double kSpecTextAim = 4.0;
 constexpr int kParts = 100;
 constexpr int kTrianglesPerMesh = 600;
 constexpr int kPaintOnMeshes = 6;
 constexpr int kTextureSide = 1024;
 const char* const kMaterialNames[] = {"M0", "M1", "M2"};
 const char* const kTextureFiles[] = {"metal1.bmp", "metal2.bmp", "metal3.bmp", "bodytex.jpg"};
-
-double Seconds(Clock::duration d)
-{
-    return std::chrono::duration<double>(d).count();
-}
 
 std::vector<uint8_t> BigBmp(uint8_t seed)
 {
@@ -141,40 +139,33 @@ void BM_CarBuild(benchmark::State& state)
         if (level == 1)
             std::fprintf(stderr, "%s\n", text);
     });
-    Clock::duration build{};
-    Clock::duration decode{};
-    Clock::duration load{};
-    Clock::duration write{};
-    for (auto _ : state) {
-        auto start = Clock::now();
-        for (const char* file : kTextureFiles) {
-            Image image((std::string("Data/Cars/Big/") + file).c_str());
-            benchmark::DoNotOptimize(image.Pixels());
-        }
-        decode += Clock::now() - start;
-
-        start = Clock::now();
-        {
-            DevAuto car("Big");
-            car.CheckMeshes();
-            const auto loaded = Clock::now();
-            load += loaded - start;
-            car.WriteCarFile();
-            write += Clock::now() - loaded;
-            car.CheckDependencies();
-            if (car.Failed())
+    double load = 0.0;
+    double write = 0.0;
+    CompareWithBaseline(
+        state, kBuildAim,
+        [&] {
+            DevAuto* built = nullptr;
+            load += SecondsOf([&] {
+                built = new DevAuto("Big");
+                built->CheckMeshes();
+            });
+            std::unique_ptr<DevAuto> car(built);
+            write += SecondsOf([&] { car->WriteCarFile(); });
+            car->CheckDependencies();
+            if (car->Failed())
                 state.SkipWithError("the build failed");
-        }
-        ResetAutoRegistry();
-        build += Clock::now() - start;
-    }
+            car.reset();
+            ResetAutoRegistry();
+        },
+        [] {
+            for (const char* file : kTextureFiles) {
+                Image image((std::string("Data/Cars/Big/") + file).c_str());
+                benchmark::DoNotOptimize(image.Pixels());
+            }
+        });
     DebugShutdown();
-    state.counters["build_ms"] = 1000.0 * Seconds(build) / static_cast<double>(state.iterations());
-    state.counters["decode_ms"] = 1000.0 * Seconds(decode) / static_cast<double>(state.iterations());
-    state.counters["load_ms"] = 1000.0 * Seconds(load) / static_cast<double>(state.iterations());
-    state.counters["write_ms"] = 1000.0 * Seconds(write) / static_cast<double>(state.iterations());
-    state.counters["ratio"] = Seconds(build) / Seconds(decode);
-    state.counters["aim"] = kBuildAim;
+    state.counters["load_ms"] = 1000.0 * load / static_cast<double>(state.iterations());
+    state.counters["write_ms"] = 1000.0 * write / static_cast<double>(state.iterations());
 }
 
 // n paint-on meshes of polygonsPerMesh faces each.
@@ -203,10 +194,11 @@ double AtlasSecondsPerPolygon(int n, int polygonsPerMesh, int rounds)
     DevAuto car("Atlas", DevAuto::NoLoad{});
     for (const auto& mesh : meshes)
         car.autoMeshes.Append(mesh.get());
-    const auto start = Clock::now();
-    for (int r = 0; r < rounds; ++r)
-        car.LayoutPaintOnAtlas();
-    return Seconds(Clock::now() - start) / (static_cast<double>(rounds) * n * polygonsPerMesh);
+    const double seconds = SecondsOf([&] {
+        for (int r = 0; r < rounds; ++r)
+            car.LayoutPaintOnAtlas();
+    });
+    return seconds / (static_cast<double>(rounds) * n * polygonsPerMesh);
 }
 
 void BM_AtlasMeshes(benchmark::State& state)
@@ -242,15 +234,20 @@ std::string LargeSpecText()
 }
 
 // The reader of the whole text against splitting it into lines and tokens alone; "aim" is this benchmark's own
-// bound (no figure is set for it): reading must stay a small multiple of tokenizing.
+// bound: reading must stay a small multiple of tokenizing.
 void BM_CarSpecText(benchmark::State& state)
 {
     static const std::string text = LargeSpecText();
-    Clock::duration reader{};
-    Clock::duration tokens{};
-    for (auto _ : state) {
-        auto start = Clock::now();
-        {
+    CompareWithBaseline(
+        state, kSpecTextAim,
+        [&] {
+            std::istringstream in(text);
+            CarSpec spec;
+            benchmark::DoNotOptimize(ReadCarSpec(in, "Cars\\Large\\", spec).size());
+            if (spec.parts.Count() != 4096)
+                state.SkipWithError("the reader lost parts");
+        },
+        [&] {
             std::istringstream in(text);
             QenStr line;
             int count = 0;
@@ -259,28 +256,14 @@ void BM_CarSpecText(benchmark::State& state)
                     ++count;
             }
             benchmark::DoNotOptimize(count);
-        }
-        tokens += Clock::now() - start;
-
-        start = Clock::now();
-        {
-            std::istringstream in(text);
-            CarSpec spec;
-            benchmark::DoNotOptimize(ReadCarSpec(in, "Cars\\Large\\", spec).size());
-            if (spec.parts.Count() != 4096)
-                state.SkipWithError("the reader lost parts");
-        }
-        reader += Clock::now() - start;
-    }
+        });
     state.counters["MB"] = static_cast<double>(text.size()) / 1e6;
-    state.counters["ratio"] = Seconds(reader) / Seconds(tokens);
-    state.counters["aim"] = 4.0;
 }
 
 }  // namespace
 
-BENCHMARK(BM_CarSpecText)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_CarBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CarSpecText)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CarBuild)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AtlasMeshes)->Arg(1)->Arg(12)->Arg(144)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK_MAIN();
