@@ -2,12 +2,15 @@
 // 100 meshes, 100 parts, 6 paint-on body meshes) through reading the specification, loading and preparing the
 // meshes, the atlas, the checks, the car file and the dependency check, against decoding its 4 texture files
 // alone in the same iterations; "ratio" is the build's time over the decoding's, "aim" its bound (2).
+// BM_CarSpecText: the .spec reader over about 6 MB of text against splitting the same text into tokens.
 // BM_AtlasMeshes/n: the paint-on atlas of n meshes of 1,000 triangles each; "ratio" is its time per polygon
 // over that of one mesh of the same polygon count in total, "aim" the bound (2) that keeps it linear.
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include "BenchTiming.h"
+
+#include <cstdio>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -25,26 +28,23 @@
 #include "support/Scene3dsBytes.h"
 #include "support/ScopedWorkingFolder.h"
 #include "support/TempFolder.h"
+#include "torvane/CarSpec.h"
 #include "torvane/DevAuto.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using S = Scene3dsBytes;
 
 constexpr double kBuildAim = 2.0;
 constexpr double kAtlasAim = 2.0;
+// This benchmark's own bound: no figure is set for the reader.
+constexpr double kSpecTextAim = 4.0;
 constexpr int kParts = 100;
 constexpr int kTrianglesPerMesh = 600;
 constexpr int kPaintOnMeshes = 6;
 constexpr int kTextureSide = 1024;
 const char* const kMaterialNames[] = {"M0", "M1", "M2"};
 const char* const kTextureFiles[] = {"metal1.bmp", "metal2.bmp", "metal3.bmp", "bodytex.jpg"};
-
-double Seconds(Clock::duration d)
-{
-    return std::chrono::duration<double>(d).count();
-}
 
 std::vector<uint8_t> BigBmp(uint8_t seed)
 {
@@ -139,40 +139,33 @@ void BM_CarBuild(benchmark::State& state)
         if (level == 1)
             std::fprintf(stderr, "%s\n", text);
     });
-    Clock::duration build{};
-    Clock::duration decode{};
-    Clock::duration load{};
-    Clock::duration write{};
-    for (auto _ : state) {
-        auto start = Clock::now();
-        for (const char* file : kTextureFiles) {
-            Image image((std::string("Data/Cars/Big/") + file).c_str());
-            benchmark::DoNotOptimize(image.Pixels());
-        }
-        decode += Clock::now() - start;
-
-        start = Clock::now();
-        {
-            DevAuto car("Big");
-            car.CheckMeshes();
-            const auto loaded = Clock::now();
-            load += loaded - start;
-            car.WriteCarFile();
-            write += Clock::now() - loaded;
-            car.CheckDependencies();
-            if (car.Failed())
+    double load = 0.0;
+    double write = 0.0;
+    CompareWithBaseline(
+        state, kBuildAim,
+        [&] {
+            DevAuto* built = nullptr;
+            load += SecondsOf([&] {
+                built = new DevAuto("Big");
+                built->CheckMeshes();
+            });
+            std::unique_ptr<DevAuto> car(built);
+            write += SecondsOf([&] { car->WriteCarFile(); });
+            car->CheckDependencies();
+            if (car->Failed())
                 state.SkipWithError("the build failed");
-        }
-        ResetAutoRegistry();
-        build += Clock::now() - start;
-    }
+            car.reset();
+            ResetAutoRegistry();
+        },
+        [] {
+            for (const char* file : kTextureFiles) {
+                Image image((std::string("Data/Cars/Big/") + file).c_str());
+                benchmark::DoNotOptimize(image.Pixels());
+            }
+        });
     DebugShutdown();
-    state.counters["build_ms"] = 1000.0 * Seconds(build) / static_cast<double>(state.iterations());
-    state.counters["decode_ms"] = 1000.0 * Seconds(decode) / static_cast<double>(state.iterations());
-    state.counters["load_ms"] = 1000.0 * Seconds(load) / static_cast<double>(state.iterations());
-    state.counters["write_ms"] = 1000.0 * Seconds(write) / static_cast<double>(state.iterations());
-    state.counters["ratio"] = Seconds(build) / Seconds(decode);
-    state.counters["aim"] = kBuildAim;
+    state.counters["load_ms"] = 1000.0 * load / static_cast<double>(state.iterations());
+    state.counters["write_ms"] = 1000.0 * write / static_cast<double>(state.iterations());
 }
 
 // n paint-on meshes of polygonsPerMesh faces each.
@@ -201,10 +194,11 @@ double AtlasSecondsPerPolygon(int n, int polygonsPerMesh, int rounds)
     DevAuto car("Atlas", DevAuto::NoLoad{});
     for (const auto& mesh : meshes)
         car.autoMeshes.Append(mesh.get());
-    const auto start = Clock::now();
-    for (int r = 0; r < rounds; ++r)
-        car.LayoutPaintOnAtlas();
-    return Seconds(Clock::now() - start) / (static_cast<double>(rounds) * n * polygonsPerMesh);
+    const double seconds = SecondsOf([&] {
+        for (int r = 0; r < rounds; ++r)
+            car.LayoutPaintOnAtlas();
+    });
+    return seconds / (static_cast<double>(rounds) * n * polygonsPerMesh);
 }
 
 void BM_AtlasMeshes(benchmark::State& state)
@@ -222,9 +216,54 @@ void BM_AtlasMeshes(benchmark::State& state)
     state.counters["aim"] = kAtlasAim;
 }
 
+// About 6 MB of specification text: 4,096 parts with every statement, then lines of unknown keys and comments.
+std::string LargeSpecText()
+{
+    std::ostringstream text;
+    text << "Car: \"Large\"\nCar3dFile: \"Large.3ds\"\nCarID: 3\nCarMinSkill: 2\n";
+    for (int p = 0; p < 4096; ++p) {
+        text << ";---------------------------------------------------\n";
+        text << "Part#: " << p << " / Name: \"Part number " << p << "\" Stock / Region: Engine / MeshName: \"#m" << p
+             << "\" / CostRange: 10.5, 20\n";
+        text << "AttachDep: 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16\nRemoveDep: 0101, 0102\n";
+        text << "MutualExc: 6\nVIC: no\nAMEA: yes\nIgSound: \"Default\"\nSpecial: starter\n";
+    }
+    for (int line = 0; line < 60'000; ++line)
+        text << "Unknown: " << line << " and some words that nobody reads / Other: value\n; a comment line\n";
+    return text.str();
+}
+
+// The reader of the whole text against splitting it into lines and tokens alone; "aim" is this benchmark's own
+// bound: reading must stay a small multiple of tokenizing.
+void BM_CarSpecText(benchmark::State& state)
+{
+    static const std::string text = LargeSpecText();
+    CompareWithBaseline(
+        state, kSpecTextAim,
+        [&] {
+            std::istringstream in(text);
+            CarSpec spec;
+            benchmark::DoNotOptimize(ReadCarSpec(in, "Cars\\Large\\", spec).size());
+            if (spec.parts.Count() != 4096)
+                state.SkipWithError("the reader lost parts");
+        },
+        [&] {
+            std::istringstream in(text);
+            QenStr line;
+            int count = 0;
+            while (line.ReadLine(in)) {
+                while (!line.NextTokenOf(QenStr::kQuotes, ",;").IsEmpty())
+                    ++count;
+            }
+            benchmark::DoNotOptimize(count);
+        });
+    state.counters["MB"] = static_cast<double>(text.size()) / 1e6;
+}
+
 }  // namespace
 
-BENCHMARK(BM_CarBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CarSpecText)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CarBuild)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AtlasMeshes)->Arg(1)->Arg(12)->Arg(144)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK_MAIN();

@@ -8,6 +8,8 @@
 #include "torvane/CarSpec.h"
 
 #include <memory>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 class Auto;
@@ -76,6 +78,11 @@ public:
     OwnedPtrArray<MultiMat> multiMats{0, DeleteItem<MultiMat>};
 
 private:
+    // Per part id: whether it counts as attachable, and its explanation.
+    using ExplainedParts = std::unordered_map<int, std::pair<bool, QenStr>>;
+    bool Explain(Auto* car, int partId, QenStr& text, ExplainedParts& explained);
+    bool ExplainOnce(Auto* car, int partId, QenStr& text, ExplainedParts& explained);
+
     // Reports text on FatalStream and stops the build.
     void Fatal(const QenStr& text);
     void BuildSpecularMeshes();

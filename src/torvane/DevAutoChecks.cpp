@@ -51,6 +51,15 @@ bool NothingAttachable(Auto& car, const PtrArray<PartData>& parts)
     return true;
 }
 
+// Explanations longer than a message can hold stop growing here (a message keeps its first 511 characters).
+constexpr int kExplanationLimit = 2048;
+
+void AppendExplanation(QenStr& text, const QenStr& more)
+{
+    if (text.Length() < kExplanationLimit)
+        text += more;
+}
+
 }  // namespace
 
 void DevAuto::CheckMeshes()
@@ -130,6 +139,27 @@ QenStr DevAuto::FindAttachCycle() const
 
 bool DevAuto::ExplainAttach(Auto* car, int partId, QenStr& text)
 {
+    ExplainedParts explained;
+    return Explain(car, partId, text, explained);
+}
+
+bool DevAuto::Explain(Auto* car, int partId, QenStr& text, ExplainedParts& explained)
+{
+    // The car does not change while a part is explained, so a part met again (dependency trees may share
+    // subtrees, which would make the walk exponential) gets the explanation it got before.
+    if (const auto found = explained.find(partId); found != explained.end()) {
+        AppendExplanation(text, found->second.second);
+        return found->second.first;
+    }
+    QenStr own;
+    const bool attachable = ExplainOnce(car, partId, own, explained);
+    AppendExplanation(text, own);
+    explained[partId] = {attachable, own};
+    return attachable;
+}
+
+bool DevAuto::ExplainOnce(Auto* car, int partId, QenStr& text, ExplainedParts& explained)
+{
     const PartData* part = FindPartData(partId);
     if (part == nullptr)
         return false;
@@ -151,18 +181,18 @@ bool DevAuto::ExplainAttach(Auto* car, int partId, QenStr& text)
         text += " (Attach Dependency couldn't be met: ";
     for (int k = 0; k < check.count; ++k) {
         if (check.code == 2) {
-            if (ExplainAttach(car, check.partIds[k], text))
+            if (Explain(car, check.partIds[k], text, explained))
                 return true;
         } else {
             const PartData* other = FindPartData(check.partIds[k]);
             if (other == nullptr)
                 return false;
-            text += PartEntry(*other);
+            AppendExplanation(text, PartEntry(*other));
         }
         if (k + 1 < check.count)
-            text += ", ";
+            AppendExplanation(text, ", ");
     }
-    text += ")";
+    AppendExplanation(text, ")");
     return false;
 }
 

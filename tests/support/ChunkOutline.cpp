@@ -81,25 +81,36 @@ bool Walk(std::span<const uint8_t> bytes, size_t begin, size_t end, int depth, s
         }
         switch (word & 0x60000000) {
         case TagFileBytes::kInt:
-            line += " " + std::to_string(static_cast<int32_t>(length == 4 ? Word(bytes, payload) : 0));
+            line += ' ';
+            line += std::to_string(static_cast<int32_t>(length == 4 ? Word(bytes, payload) : 0));
             break;
         case TagFileBytes::kFloat:
-            line += " " + Number(length == 4 ? std::bit_cast<float>(Word(bytes, payload)) : 0.0f);
+            line += ' ';
+            line += Number(length == 4 ? std::bit_cast<float>(Word(bytes, payload)) : 0.0f);
             break;
         case TagFileBytes::kString:
-            line += " \"" + std::string(bytes.begin() + static_cast<long>(payload), bytes.begin() + static_cast<long>(payload + length)) + "\"";
+            line += " \"";
+            line.append(reinterpret_cast<const char*>(bytes.data() + payload), length);
+            line += '"';
             break;
         default:
             if (tag == PD_ATTACHDEP || tag == PD_REMOVEDEP || tag == MMAT_SWITCHPOLYLIST) {
                 line += " [";
-                for (uint32_t k = 0; k + 4 <= length; k += 4)
-                    line += (k == 0 ? "" : " ") + std::to_string(static_cast<int32_t>(Word(bytes, payload + k)));
+                for (uint32_t k = 0; k + 4 <= length; k += 4) {
+                    if (k != 0)
+                        line += ' ';
+                    line += std::to_string(static_cast<int32_t>(Word(bytes, payload + k)));
+                }
                 line += "]";
             } else if (length == 12 || length == 8) {
-                for (uint32_t k = 0; k < length; k += 4)
-                    line += " " + Number(std::bit_cast<float>(Word(bytes, payload + k)));
+                for (uint32_t k = 0; k < length; k += 4) {
+                    line += ' ';
+                    line += Number(std::bit_cast<float>(Word(bytes, payload + k)));
+                }
             } else {
-                line += " [" + std::to_string(length) + "]";
+                line += " [";
+                line += std::to_string(length);
+                line += ']';
             }
         }
         out += line + "\n";

@@ -118,7 +118,10 @@ std::vector<uint8_t> CobraStartWav()
     // RIFF header, a 16-byte format chunk (PCM, mono, 11025 Hz, 8 bits), then 64 samples of silence (128).
     constexpr uint32_t kSamples = 64;
     std::vector<uint8_t> wav;
-    auto text = [&](const char* four) { wav.insert(wav.end(), four, four + 4); };
+    auto text = [&](const char* four) {
+        for (int i = 0; i < 4; ++i)
+            wav.push_back(static_cast<uint8_t>(four[i]));
+    };
     auto u32 = [&](uint32_t v) {
         for (int shift = 0; shift < 32; shift += 8)
             wav.push_back(static_cast<uint8_t>(v >> shift));

@@ -110,7 +110,9 @@ TEST_F(DevAutoChecksTest, EveryPartNeedsAMeshOfItsOwn)
             if (c.meshes[i] == nullptr && c.message == nullptr)
                 continue;
             auto* part = new PartData();
-            part->name = ("P" + std::to_string(i)).c_str();
+            std::string name = "P";
+            name += std::to_string(i);
+            part->name = name.c_str();
             part->mesh = c.meshes[i];
             car.parts.Append(part);
         }
@@ -150,6 +152,47 @@ TEST_F(DevAutoChecksTest, ExplainedAndFailingTrees)
         EXPECT_EQ(Check(c.parts), c.lines);
         ResetAutoRegistry();
     }
+}
+
+// 24 layers of two parts, each needing both parts of the next layer; the last layer shares Base's set. Explained
+// part by part along every path, the text would take 2^24 steps; each part is explained once and the text stays
+// bounded.
+TEST_F(DevAutoChecksTest, SharedSubtreesAreExplainedOnce)
+{
+    constexpr int kLayers = 24;
+    std::vector<std::string> names;
+    for (int i = 0; i < kLayers; ++i) {
+        for (const char* side : {"a", "b"}) {
+            std::string name = "L";
+            name += std::to_string(i);
+            name += side;
+            names.push_back(name);
+        }
+    }
+    std::vector<PartSpec> parts = {{1, "Base", {}, 1}};
+    auto layerPart = [&](int i, int j) {
+        PartSpec part{100 + 2 * i + j, names[static_cast<size_t>(2 * i + j)].c_str(), {}};
+        if (i + 1 < kLayers)
+            part.attach = {100 + 2 * (i + 1), 101 + 2 * (i + 1)};
+        else
+            part.mutex = 1;
+        return part;
+    };
+    parts.push_back(layerPart(0, 0));
+    parts.push_back({2, "Spare", {}});
+    for (int i = 0; i < kLayers; ++i) {
+        for (int j = 0; j < 2; ++j) {
+            if (i != 0 || j != 0)
+                parts.push_back(layerPart(i, j));
+        }
+    }
+    const std::vector<std::string> lines = Check(parts);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("FATAL Dependency error: \"L0a\" <100> (Attach Dependency couldn't be met: \"L1a\" <102> "
+                             "(Attach Dependency couldn't be met: \"L2a\" <104>",
+                             0),
+              0u)
+        << lines[0];
 }
 
 TEST_F(DevAutoChecksTest, ACarIdUsedByAnotherCarFileIsFatal)
