@@ -7,7 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include "BenchTiming.h"
+
 #include <map>
 #include <memory>
 #include <sstream>
@@ -28,16 +29,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int kJobs = 200;
 constexpr int kPictures = 50;
 constexpr int kSide = 128;
-
-double Seconds(Clock::time_point from, Clock::time_point to)
-{
-    return std::chrono::duration<double>(to - from).count();
-}
 
 std::vector<uint8_t> PicturePng(int seed)
 {
@@ -101,34 +95,27 @@ void BM_JobsPackAgainstDecodingThePictures(benchmark::State& state)
     const JobsFolder data;
     const ScopedWorkingFolder inData(data.folder.Path());
     DebugInit(Quiet);
-    double build = 0;
-    double decode = 0;
     bool built = true;
-    for (auto _ : state) {
-        ResetJobLists();
-        Resourcer::Reset();
-        ResetAutoRegistry();
-        const Clock::time_point start = Clock::now();
-        built = BuildJobList("Bench") && WriteJobPack("Bench") && built;
-        const Clock::time_point written = Clock::now();
-        for (int p = 0; p < kPictures; ++p) {
-            Image image(("Data\\Jobs\\Bench\\p" + std::to_string(p) + ".png").c_str());
-            benchmark::DoNotOptimize(image.Pixels());
-        }
-        const Clock::time_point decoded = Clock::now();
-        build += Seconds(start, written);
-        decode += Seconds(written, decoded);
-        state.SetIterationTime(Seconds(start, written));
-    }
+    CompareWithBaseline(
+        state, 2.0,
+        [&] {
+            ResetJobLists();
+            Resourcer::Reset();
+            ResetAutoRegistry();
+            built = BuildJobList("Bench") && WriteJobPack("Bench") && built;
+        },
+        [&] {
+            for (int p = 0; p < kPictures; ++p) {
+                Image image(("Data\\Jobs\\Bench\\p" + std::to_string(p) + ".png").c_str());
+                benchmark::DoNotOptimize(image.Pixels());
+            }
+        });
     ResetJobLists();
     Resourcer::Reset();
     ResetAutoRegistry();
     DebugShutdown();
     if (!built)
         state.SkipWithError("the jobs pack was not built");
-    state.counters["decode_ms"] = 1e3 * decode / static_cast<double>(state.iterations());
-    state.counters["ratio"] = build / decode;
-    state.counters["aim"] = 2.0;
 }
 
 // The tokenizing every reader of a pack text must do at least: each line through the line reader, each token
@@ -182,11 +169,9 @@ PictureLoader BlankPictures(std::map<std::string, std::unique_ptr<Image>>& made)
 void BM_JobTextReader(benchmark::State& state)
 {
     const std::string text = LargeJobText(static_cast<int>(state.range(0)));
-    double reader = 0;
-    double baseline = 0;
-    for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
-        {
+    CompareWithBaseline(
+        state, 2.0,
+        [&] {
             std::map<std::string, std::unique_ptr<Image>> pictures;
             const PackTextSource source{"Data\\", "Bench", "bench.job", BlankPictures(pictures)};
             OwnedPtrArray<DevJob> jobs(0, DeleteItem<DevJob>);
@@ -195,46 +180,26 @@ void BM_JobTextReader(benchmark::State& state)
             PtrArray<Image> images(0, NoDelete<Image>);
             CollectJobImages(jobs, images);
             benchmark::DoNotOptimize(images.Count());
-        }
-        const Clock::time_point read = Clock::now();
-        benchmark::DoNotOptimize(Tokenize(text));
-        const Clock::time_point tokenized = Clock::now();
-        reader += Seconds(start, read);
-        baseline += Seconds(read, tokenized);
-        state.SetIterationTime(Seconds(start, read));
-    }
+        },
+        [&] { benchmark::DoNotOptimize(Tokenize(text)); });
     state.counters["MB"] = static_cast<double>(text.size()) / 1e6;
-    state.counters["baseline_ms"] = 1e3 * baseline / static_cast<double>(state.iterations());
-    state.counters["ratio"] = reader / baseline;
-    state.counters["aim"] = 2.0;
 }
 
 void BM_DecalTextReader(benchmark::State& state)
 {
     const std::string text = LargeDecalText(static_cast<int>(state.range(0)));
-    double reader = 0;
-    double baseline = 0;
-    for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
-        {
+    CompareWithBaseline(
+        state, 2.0,
+        [&] {
             std::map<std::string, std::unique_ptr<Image>> pictures;
             const PackTextSource source{"Data\\", "Bench", "Bench.txt", BlankPictures(pictures)};
             OwnedPtrArray<DevDecal> decals(0, DeleteItem<DevDecal>);
             std::istringstream in(text);
             ReadDecalText(in, source, decals);
             benchmark::DoNotOptimize(decals.Count());
-        }
-        const Clock::time_point read = Clock::now();
-        benchmark::DoNotOptimize(Tokenize(text));
-        const Clock::time_point tokenized = Clock::now();
-        reader += Seconds(start, read);
-        baseline += Seconds(read, tokenized);
-        state.SetIterationTime(Seconds(start, read));
-    }
+        },
+        [&] { benchmark::DoNotOptimize(Tokenize(text)); });
     state.counters["MB"] = static_cast<double>(text.size()) / 1e6;
-    state.counters["baseline_ms"] = 1e3 * baseline / static_cast<double>(state.iterations());
-    state.counters["ratio"] = reader / baseline;
-    state.counters["aim"] = 2.0;
 }
 
 BENCHMARK(BM_JobsPackAgainstDecodingThePictures)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
