@@ -9,6 +9,7 @@
 #include <span>
 #include <string_view>
 
+#include "foundation/SpecStatements.h"
 #include "platform/FileReplace.h"
 #include "platform/HostPath.h"
 #include "spindrel/model/CSpindrelDoc.h"
@@ -191,19 +192,13 @@ bool CSpecFile::Load(const QenStr& path, CSpindrelDoc& doc) const
 
 void CSpecFile::Read(std::istream& in, CSpindrelDoc& doc) const
 {
-    QenStr rest;
+    SpecStatements statements(in);
     int partIndex = -1;
     CSpecPart* part = nullptr;
     bool toldOfExcess = false;
-    // A failed stream ends the loop as the end of the file does, so an unreadable stream cannot keep it going.
-    while (in.good()) {
-        // A "/" after a statement continues with the next statement on the same line.
-        if (rest.NextTokenOf(0, "") != "/")
-            rest.ReadLine(in);
-        const QenStr keyword = rest.NextTokenOf(0, ";");
-        if (keyword.IsEmpty() || keyword == ";")
-            continue;
-
+    while (statements.Next()) {
+        const QenStr& keyword = statements.Key();
+        QenStr& rest = statements.Rest();
         if (keyword == "Car:") {
             doc.CarName = ExtractQuoted(rest.NextTokenOf(QenStr::kQuotes, ""));
         } else if (keyword == "Car3dFile:") {
