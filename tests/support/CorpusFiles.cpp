@@ -1,8 +1,6 @@
 #include "support/CorpusFiles.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 std::vector<std::filesystem::path> CorpusFiles(const std::filesystem::path& folder)
@@ -17,10 +15,4 @@ std::vector<std::filesystem::path> CorpusFiles(const std::filesystem::path& fold
     }
     std::sort(files.begin(), files.end());
     return files;
-}
-
-std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }

@@ -65,3 +65,11 @@ std::string WithoutSourcePosition(std::string text)
     }
     return text;
 }
+
+std::string LastLogLine(const std::string& log)
+{
+    std::string text = log;
+    if (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return text.substr(text.rfind('\n') + 1);
+}

@@ -21,3 +21,6 @@ ProgramRun RunProgramIn(const std::string& binary, const std::filesystem::path& 
 // Fatal messages start with the reporting source position "(file:line) ", which moves with every edit of the
 // source; it becomes "(position) ".
 std::string WithoutSourcePosition(std::string text);
+
+// The last line of a log, without its line end.
+std::string LastLogLine(const std::string& log);

@@ -3,6 +3,7 @@
 #include "game/AutoData.h"
 #include "game/PartData.h"
 #include "support/ChunkOutline.h"
+#include "support/FileBytes.h"
 #include "support/ProgramRun.h"
 #include "support/ScopedWorkingFolder.h"
 #include "support/TempFolder.h"
@@ -52,18 +53,6 @@ const char* const kCobraLog =
     "..Done\n"
     "Finished successfully.. Possibly.0";
 
-std::string ReadText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteText(const fs::path& path, const std::string& text)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
-
 std::string Replaced(std::string text, const std::string& from, const std::string& to)
 {
     text.replace(text.find(from), from.size(), to);
@@ -73,14 +62,6 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 std::vector<uint8_t> Bytes(const std::string& text)
 {
     return {text.begin(), text.end()};
-}
-
-std::string LastLine(const std::string& log)
-{
-    std::string text = log;
-    if (!text.empty() && text.back() == '\n')
-        text.pop_back();
-    return text.substr(text.rfind('\n') + 1);
 }
 
 // A scratch copy of the examples folder.
@@ -104,12 +85,12 @@ TEST(CarBuildBinaryTest, SampleCarBuildsAndReadsBack)
     EXPECT_EQ(run.output, "");
     EXPECT_EQ(run.error, "");
 
-    const std::string car = ReadText(copy.Car());
-    EXPECT_EQ(ChunkOutline(Bytes(car)), ReadText(kOutline));
+    const std::string car = ReadFileText(copy.Car());
+    EXPECT_EQ(ChunkOutline(Bytes(car)), ReadFileText(kOutline));
 
     // A second run writes the same bytes.
     EXPECT_EQ(copy.Build().exitCode, 0);
-    EXPECT_EQ(ReadText(copy.Car()), car);
+    EXPECT_EQ(ReadFileText(copy.Car()), car);
 
     // The game model reads it back with every part on its mesh.
     DebugInit([](int, const char*) {});
@@ -133,7 +114,7 @@ TEST(CarBuildBinaryTest, SampleCarBuildsAndReadsBack)
 
 TEST(CarBuildBinaryTest, FailuresEndWithTheirMessageAndKeepTheEarlierCarFile)
 {
-    const std::string spec = ReadText(kExamples / "Data/Cars/Cobra/Cobra.spec");
+    const std::string spec = ReadFileText(kExamples / "Data/Cars/Cobra/Cobra.spec");
     const std::string items17 = "AttachDep: 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17\n";
     struct Case {
         const char* name;
@@ -144,7 +125,7 @@ TEST(CarBuildBinaryTest, FailuresEndWithTheirMessageAndKeepTheEarlierCarFile)
     const Case cases[] = {
         {"missing spec", [](const CobraCopy& c) { fs::remove(c.InCar("Cobra.spec")); },
          "FATAL ERROR: (position) Couldn't open spec file: Data\\Cars\\Cobra\\Cobra.spec", false},
-        {"17 attach items", [&](const CobraCopy& c) { WriteText(c.InCar("Cobra.spec"), spec + items17); },
+        {"17 attach items", [&](const CobraCopy& c) { WriteFileText(c.InCar("Cobra.spec"), spec + items17); },
          "FATAL ERROR: (position) More than 16 attach dependencies for part: 301 \"Front wheel\"", false},
         {"missing texture", [](const CobraCopy& c) { fs::remove(c.InCar("metal.bmp")); },
          "KOVA: File \"Data\\Cars\\Cobra\\METAL.BMP\" not found.", false},
@@ -152,10 +133,10 @@ TEST(CarBuildBinaryTest, FailuresEndWithTheirMessageAndKeepTheEarlierCarFile)
          [](const CobraCopy& c) { fs::resize_file(c.InCar("Cobra.3ds"), fs::file_size(c.InCar("Cobra.3ds")) / 2); },
          "FATAL ERROR: (position) error loading mesh: Data\\Cars\\Cobra\\Cobra.3ds", false},
         {"sound outside the data folder",
-         [&](const CobraCopy& c) { WriteText(c.InCar("Cobra.spec"), spec + "IgSound: \"..\\..\\..\\secret.wav\"\n"); },
+         [&](const CobraCopy& c) { WriteFileText(c.InCar("Cobra.spec"), spec + "IgSound: \"..\\..\\..\\secret.wav\"\n"); },
          "FATAL ERROR: (position) File outside the data folder: Data\\Cars\\Cobra\\..\\..\\..\\secret.wav", false},
         {"attach cycle",
-         [&](const CobraCopy& c) { WriteText(c.InCar("Cobra.spec"), Replaced(spec, "Special: block", "AttachDep: 0102\nSpecial: block")); },
+         [&](const CobraCopy& c) { WriteFileText(c.InCar("Cobra.spec"), Replaced(spec, "Special: block", "AttachDep: 0102\nSpecial: block")); },
          "FATAL ERROR: (position) Dependency error: attach dependency cycle: \"Engine block\" <101> -> "
          "\"Starter motor\" <102> -> \"Engine block\" <101>",
          true},
@@ -163,15 +144,15 @@ TEST(CarBuildBinaryTest, FailuresEndWithTheirMessageAndKeepTheEarlierCarFile)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const CobraCopy copy;
-        WriteText(copy.Car(), "earlier car file");
+        WriteFileText(copy.Car(), "earlier car file");
         c.damage(copy);
         const ProgramRun run = copy.Build();
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_EQ(LastLine(WithoutSourcePosition(run.log)), c.lastLine);
+        EXPECT_EQ(LastLogLine(WithoutSourcePosition(run.log)), c.lastLine);
         if (c.carWritten)
-            EXPECT_NE(ReadText(copy.Car()), "earlier car file");
+            EXPECT_NE(ReadFileText(copy.Car()), "earlier car file");
         else
-            EXPECT_EQ(ReadText(copy.Car()), "earlier car file");
+            EXPECT_EQ(ReadFileText(copy.Car()), "earlier car file");
     }
 }
 
@@ -180,14 +161,14 @@ TEST(CarBuildBinaryTest, AnOutputThatCannotBeWrittenIsFatal)
     const CobraCopy copy;
     // A folder stands where the car file goes: the new file cannot take its place, and it stays as it was.
     fs::create_directory(copy.Car());
-    WriteText(copy.Car() / "keep", "kept");
+    WriteFileText(copy.Car() / "keep", "kept");
     const ProgramRun run = copy.Build();
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(LastLine(WithoutSourcePosition(run.log)).rfind(
+    EXPECT_EQ(LastLogLine(WithoutSourcePosition(run.log)).rfind(
                   "FATAL ERROR: (position) Couldn't write file: Data\\Cars\\Cobra.car (", 0),
               0u)
         << run.log;
-    EXPECT_EQ(ReadText(copy.Car() / "keep"), "kept");
+    EXPECT_EQ(ReadFileText(copy.Car() / "keep"), "kept");
 }
 
 }  // namespace

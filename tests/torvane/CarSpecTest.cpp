@@ -1,6 +1,7 @@
 #include "torvane/CarSpec.h"
 
 #include "game/Resourcer.h"
+#include "support/FileBytes.h"
 #include "torvane/DataFolder.h"
 
 #include <gtest/gtest.h>
@@ -13,14 +14,6 @@
 namespace {
 
 const std::string kSpecData = std::string(QR_SOURCE_DIR) + "/tests/data/spec/";
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 struct PartExpect {
     int id;
@@ -135,9 +128,9 @@ std::vector<TextCase> TextCases()
     // The statement after the "/" lies past character 1023 and is dropped with the rest of the line.
     const std::string overlong = "Car: \"Long\"" + std::string(1100, ' ') + "/ CarID: 9\nCarMinSkill: 4\n";
     return {
-        {"files", ReadText(kSpecData + "long_form.spec"), kRustyRig, {}},
-        {"compressed", ReadText(kSpecData + "compressed_form.spec"), kRustyRig, {}},
-        {"hand edited", ReadText(kSpecData + "hand_edited.spec"),
+        {"files", ReadFileText(kSpecData + "long_form.spec"), kRustyRig, {}},
+        {"compressed", ReadFileText(kSpecData + "compressed_form.spec"), kRustyRig, {}},
+        {"hand edited", ReadFileText(kSpecData + "hand_edited.spec"),
          {77, "Hand Car", "Hand.3ds", 0,
           {
               {12, "Valve", true, 1, "valve", 5, 7, {3, -1, 7}, {101, 105}},

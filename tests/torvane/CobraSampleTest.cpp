@@ -8,36 +8,26 @@
 #include <iterator>
 #include <vector>
 
+#include "support/FileBytes.h"
+
 namespace {
 
 const std::filesystem::path kCobraFolder = std::filesystem::path(QR_SOURCE_DIR) / "examples/Data/Cars/Cobra";
-
-std::vector<uint8_t> ReadBytes(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 // The checked-in sample scene is exactly what the generator writes. Run with QR_WRITE_SAMPLES=1 to write the
 // sample files into examples/ again after changing the generator.
 TEST(CobraSampleTest, CheckedInSceneIsTheGeneratorsOutput)
 {
     if (std::getenv("QR_WRITE_SAMPLES") != nullptr) {
-        WriteBytes(kCobraFolder / "Cobra.3ds", CobraScene3ds());
-        WriteBytes(kCobraFolder / "metal.bmp", CobraMetalBmp());
-        WriteBytes(kCobraFolder / "bodytex.jpg", CobraPaintJpg());
-        WriteBytes(kCobraFolder / "start.wav", CobraStartWav());
+        WriteFileBytes(kCobraFolder / "Cobra.3ds", CobraScene3ds());
+        WriteFileBytes(kCobraFolder / "metal.bmp", CobraMetalBmp());
+        WriteFileBytes(kCobraFolder / "bodytex.jpg", CobraPaintJpg());
+        WriteFileBytes(kCobraFolder / "start.wav", CobraStartWav());
     }
-    EXPECT_EQ(ReadBytes(kCobraFolder / "Cobra.3ds"), CobraScene3ds());
+    EXPECT_EQ(ReadFileBytes(kCobraFolder / "Cobra.3ds"), CobraScene3ds());
     for (const char* file : {"metal.bmp", "bodytex.jpg", "start.wav"}) {
         SCOPED_TRACE(file);
-        EXPECT_FALSE(ReadBytes(kCobraFolder / file).empty());
+        EXPECT_FALSE(ReadFileBytes(kCobraFolder / file).empty());
     }
 }
 

@@ -6,6 +6,7 @@
 #include "game/JobRecords.h"
 #include "image/Image.h"
 #include "support/ChunkOutline.h"
+#include "support/FileBytes.h"
 #include "support/ProgramRun.h"
 #include "support/ScopedWorkingFolder.h"
 #include "support/TempFolder.h"
@@ -61,29 +62,9 @@ const char* const kJobsLog =
     "421.333313\n"
     "Finished successfully.. Possibly.0";
 
-std::string ReadText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteText(const fs::path& path, const std::string& text)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
-
 std::vector<uint8_t> Bytes(const std::string& text)
 {
     return {text.begin(), text.end()};
-}
-
-std::string LastLine(const std::string& log)
-{
-    std::string text = log;
-    if (!text.empty() && text.back() == '\n')
-        text.pop_back();
-    return text.substr(text.rfind('\n') + 1);
 }
 
 // A scratch copy of the examples folder with the sample car built, as the jobs pack reads its car file.
@@ -191,16 +172,16 @@ TEST(PackBuildBinaryTest, SamplePacksBuildAndReadBack)
     EXPECT_EQ(jobs.exitCode, 0);
     EXPECT_EQ(jobs.log, kJobsLog);
 
-    const std::string dpk = ReadText(copy.At("Decals/Stickers.dpk"));
-    const std::string jpk = ReadText(copy.At("Jobs/Jobs.jpk"));
-    EXPECT_EQ(ChunkOutline(Bytes(dpk)), ReadText(kOutlines / "Stickers.outline"));
-    EXPECT_EQ(ChunkOutline(Bytes(jpk)), ReadText(kOutlines / "Jobs.outline"));
+    const std::string dpk = ReadFileText(copy.At("Decals/Stickers.dpk"));
+    const std::string jpk = ReadFileText(copy.At("Jobs/Jobs.jpk"));
+    EXPECT_EQ(ChunkOutline(Bytes(dpk)), ReadFileText(kOutlines / "Stickers.outline"));
+    EXPECT_EQ(ChunkOutline(Bytes(jpk)), ReadFileText(kOutlines / "Jobs.outline"));
 
     // Second runs write the same bytes.
     EXPECT_EQ(copy.Run("Stickers.dpk").exitCode, 0);
     EXPECT_EQ(copy.Run("Jobs.jpk").exitCode, 0);
-    EXPECT_EQ(ReadText(copy.At("Decals/Stickers.dpk")), dpk);
-    EXPECT_EQ(ReadText(copy.At("Jobs/Jobs.jpk")), jpk);
+    EXPECT_EQ(ReadFileText(copy.At("Decals/Stickers.dpk")), dpk);
+    EXPECT_EQ(ReadFileText(copy.At("Jobs/Jobs.jpk")), jpk);
 
     DebugInit([](int, const char*) {});
     {
@@ -280,12 +261,12 @@ TEST(PackBuildBinaryTest, JobsFolderWithoutTextsGivesVersionOnly)
     const ProgramRun run = copy.Run("Empty.jpk");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.log, "Making Jobs pack: Data\\Jobs\\Empty.jpk\nFinished successfully.. Possibly.0");
-    EXPECT_EQ(ChunkOutline(Bytes(ReadText(copy.At("Jobs/Empty.jpk")))), "4\n  VERSION 1\n");
+    EXPECT_EQ(ChunkOutline(Bytes(ReadFileText(copy.At("Jobs/Empty.jpk")))), "4\n  VERSION 1\n");
 }
 
 TEST(PackBuildBinaryTest, FailuresEndPromptlyWithTheirMessageAndKeepTheEarlierPack)
 {
-    const std::string starter = ReadText(kExamples / "Data/Jobs/Jobs/Starter.job");
+    const std::string starter = ReadFileText(kExamples / "Data/Jobs/Jobs/Starter.job");
     struct Case {
         const char* name;
         const char* argument;
@@ -301,7 +282,7 @@ TEST(PackBuildBinaryTest, FailuresEndPromptlyWithTheirMessageAndKeepTheEarlierPa
          "FATAL ERROR: (position) Couldn't open decaldata file: Data\\Decals/Stickers/Stickers.txt"},
         {"block cut by the end of the text", "Jobs.jpk",
          [&](const ExamplesCopy& c) {
-             WriteText(c.At("Jobs/Jobs/Starter.job"), starter.substr(0, starter.find("Image: nag.png")));
+             WriteFileText(c.At("Jobs/Jobs/Starter.job"), starter.substr(0, starter.find("Image: nag.png")));
          },
          "FATAL ERROR: (position) Job file ends inside a Phase block: Data\\Jobs\\Jobs\\Starter.job"},
         {"missing phase picture", "Jobs.jpk", [](const ExamplesCopy& c) { fs::remove(c.At("Jobs/Jobs/nag.png")); },
@@ -314,15 +295,15 @@ TEST(PackBuildBinaryTest, FailuresEndPromptlyWithTheirMessageAndKeepTheEarlierPa
         SCOPED_TRACE(c.name);
         const ExamplesCopy copy;
         const fs::path pack = copy.At(std::string(c.argument) == "Jobs.jpk" ? "Jobs/Jobs.jpk" : "Decals/Stickers.dpk");
-        WriteText(pack, "earlier pack");
+        WriteFileText(pack, "earlier pack");
         c.damage(copy);
         // A guard against a read that never ends, not a measure of speed.
         const auto start = std::chrono::steady_clock::now();
         const ProgramRun run = copy.Run(c.argument);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_EQ(LastLine(WithoutSourcePosition(run.log)), c.lastLine);
-        EXPECT_EQ(ReadText(pack), "earlier pack");
+        EXPECT_EQ(LastLogLine(WithoutSourcePosition(run.log)), c.lastLine);
+        EXPECT_EQ(ReadFileText(pack), "earlier pack");
     }
 }
 
@@ -331,7 +312,7 @@ TEST(PackBuildBinaryTest, PackThatCannotBeWrittenKeepsTheEarlierPackWhole)
     const ExamplesCopy copy;
     ASSERT_TRUE(copy.carBuilt);
     const std::string earlier(1000, 'e');
-    WriteText(copy.At("Jobs/Jobs.jpk"), earlier);
+    WriteFileText(copy.At("Jobs/Jobs.jpk"), earlier);
 
     // The child may write no file beyond 4096 bytes: the log fits, the new pack does not.
     rlimit saved{};
@@ -345,9 +326,9 @@ TEST(PackBuildBinaryTest, PackThatCannotBeWrittenKeepsTheEarlierPackWhole)
     std::signal(SIGXFSZ, savedSignal);
 
     EXPECT_EQ(run.exitCode, 1);
-    const std::string last = LastLine(WithoutSourcePosition(run.log));
+    const std::string last = LastLogLine(WithoutSourcePosition(run.log));
     EXPECT_EQ(last.rfind("FATAL ERROR: (position) Couldn't write file: Data\\Jobs\\Jobs.jpk (", 0), 0u) << run.log;
-    EXPECT_EQ(ReadText(copy.At("Jobs/Jobs.jpk")), earlier);
+    EXPECT_EQ(ReadFileText(copy.At("Jobs/Jobs.jpk")), earlier);
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(copy.At("Jobs")))
         names.push_back(entry.path().filename().string());

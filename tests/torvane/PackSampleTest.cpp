@@ -8,21 +8,11 @@
 #include <iterator>
 #include <vector>
 
+#include "support/FileBytes.h"
+
 namespace {
 
 const std::filesystem::path kData = std::filesystem::path(QR_SOURCE_DIR) / "examples/Data";
-
-std::vector<uint8_t> ReadBytes(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 // The checked-in pictures of the sample packs are exactly what the generator writes. Run with QR_WRITE_SAMPLES=1
 // to write them into examples/ again after changing the generator.
@@ -42,8 +32,8 @@ TEST(PackSampleTest, CheckedInPicturesAreTheGeneratorsOutput)
     for (const Sample& sample : samples) {
         SCOPED_TRACE(sample.path);
         if (std::getenv("QR_WRITE_SAMPLES") != nullptr)
-            WriteBytes(kData / sample.path, sample.bytes);
-        EXPECT_EQ(ReadBytes(kData / sample.path), sample.bytes);
+            WriteFileBytes(kData / sample.path, sample.bytes);
+        EXPECT_EQ(ReadFileBytes(kData / sample.path), sample.bytes);
     }
 }
 
