@@ -1,11 +1,11 @@
 #include "tagfile/TagFileReader.h"
 
-#include "foundation/ByteReader.h"
 #include "platform/FileReplace.h"
 #include "platform/HostPath.h"
 #include "tagfile/Tags.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
@@ -26,6 +26,12 @@ constexpr size_t kHeaderSize = 8;
 constexpr uint32_t kTagMask = 0x1FFFFFFF;
 constexpr uint32_t kTypeMask = 0x60000000;
 constexpr uint32_t kHasChildrenBit = 0x80000000;
+
+// The four bytes at bytes, least significant first.
+uint32_t Load32(const uint8_t* bytes)
+{
+    return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 | uint32_t{bytes[3]} << 24;
+}
 
 }  // namespace
 
@@ -153,9 +159,8 @@ bool TagFileReader::NextChunk()
     const uint8_t* header = Window(s.pos, kHeaderSize);
     if (!header)
         return Fail(TagFileError::Io);
-    ByteReader fields(header, kHeaderSize);
-    const uint32_t word = fields.U32LE();
-    const uint32_t length = fields.U32LE();
+    const uint32_t word = Load32(header);
+    const uint32_t length = Load32(header + 4);
     s.pos += kHeaderSize;
     if (length > limit - s.pos)
         return Fail(TagFileError::ChunkTooLong);
@@ -171,20 +176,18 @@ bool TagFileReader::NextChunk()
     return true;
 }
 
-const uint8_t* TagFileReader::Window(uint64_t offset, size_t n)
+const uint8_t* TagFileReader::Refill(uint64_t offset, size_t n)
 {
-    if (offset < windowStart_ || offset - windowStart_ > windowFill_ || windowFill_ - (offset - windowStart_) < n) {
-        if (n > window_.size())
-            return nullptr;
-        stream_.clear();
-        stream_.seekg(static_cast<std::streamoff>(offset));
-        stream_.read(reinterpret_cast<char*>(window_.data()), static_cast<std::streamsize>(window_.size()));
-        windowStart_ = offset;
-        windowFill_ = static_cast<size_t>(stream_.gcount());
-        if (windowFill_ < n)
-            return nullptr;
-    }
-    return window_.data() + (offset - windowStart_);
+    if (n > window_.size())
+        return nullptr;
+    stream_.clear();
+    stream_.seekg(static_cast<std::streamoff>(offset));
+    stream_.read(reinterpret_cast<char*>(window_.data()), static_cast<std::streamsize>(window_.size()));
+    windowStart_ = offset;
+    windowFill_ = static_cast<size_t>(stream_.gcount());
+    if (windowFill_ < n)
+        return nullptr;
+    return window_.data();
 }
 
 const uint8_t* TagFileReader::TakePayload(size_t n)
@@ -240,14 +243,14 @@ bool TagFileReader::Read(void* buffer, size_t n)
 bool TagFileReader::ReadInt(int* out)
 {
     const uint8_t* bytes = TakePayload(4);
-    *out = bytes ? ByteReader(bytes, 4).I32LE() : 0;
+    *out = bytes ? static_cast<int>(Load32(bytes)) : 0;
     return bytes != nullptr;
 }
 
 bool TagFileReader::ReadFloat(float* out)
 {
     const uint8_t* bytes = TakePayload(4);
-    *out = bytes ? ByteReader(bytes, 4).F32LE() : 0.0f;
+    *out = bytes ? std::bit_cast<float>(Load32(bytes)) : 0.0f;
     return bytes != nullptr;
 }
 
@@ -258,9 +261,8 @@ bool TagFileReader::ReadFloats(float* out, size_t n)
         std::fill(out, out + n, 0.0f);
         return false;
     }
-    ByteReader values(bytes, n * 4);
     for (size_t i = 0; i < n; ++i)
-        out[i] = values.F32LE();
+        out[i] = std::bit_cast<float>(Load32(bytes + 4 * i));
     return true;
 }
 

@@ -113,7 +113,15 @@ private:
     bool Fail(TagFileError error);
     // The n bytes at offset, read ahead into the window when they are not there yet; null when the file does not
     // deliver them or they do not fit the window.
-    const uint8_t* Window(uint64_t offset, size_t n);
+    const uint8_t* Window(uint64_t offset, size_t n)
+    {
+        if (offset >= windowStart_ && offset - windowStart_ <= windowFill_ &&
+            windowFill_ - (offset - windowStart_) >= n)
+            return window_.data() + (offset - windowStart_);
+        return Refill(offset, n);
+    }
+    // Window's read ahead: the window then starts at offset.
+    const uint8_t* Refill(uint64_t offset, size_t n);
     // The next n payload bytes (n at most the window's size), or null with the error set when they run past the
     // current chunk or cannot be read.
     const uint8_t* TakePayload(size_t n);

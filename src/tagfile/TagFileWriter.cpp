@@ -6,6 +6,7 @@
 #include "tagfile/Tags.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <new>
@@ -39,7 +40,8 @@ bool TagFileWriter::Open(const QenStr& path, int rootTag)
 {
     if (open_)
         Close();
-    bytes_ = ByteWriter();
+    buffer_.reset();
+    used_ = 0;
     capacity_ = 0;
     error_.clear();
     written_ = false;
@@ -65,29 +67,23 @@ bool TagFileWriter::Close()
     else if (depth_ < 0)
         Fail("the root chunk was ended before Close");
     EndChunk();
-    if (!Failed() && !(file_->Write(bytes_.Bytes()) && file_->Commit()))
+    if (!Failed() && !(file_->Write(std::span<const uint8_t>(buffer_.get(), used_)) && file_->Commit()))
         Fail(file_->Error());
     written_ = !Failed();
     open_ = false;
     depth_ = -1;
     file_.reset();
-    bytes_ = ByteWriter();
+    buffer_.reset();
+    used_ = 0;
     capacity_ = 0;
     return written_;
-}
-
-bool TagFileWriter::Accepts(size_t n)
-{
-    if (open_ && depth_ >= 0 && n < capacity_ - bytes_.Size() && !Failed())
-        return true;
-    return MakeRoom(n);
 }
 
 bool TagFileWriter::MakeRoom(size_t n)
 {
     if (!open_ || Failed())
         return false;
-    const size_t used = bytes_.Size();
+    const size_t used = used_;
     if (depth_ < 0 && used > 0) {
         Fail("bytes written after the root chunk ended");
         return false;
@@ -105,7 +101,10 @@ bool TagFileWriter::MakeRoom(size_t n)
         capacity *= 2;
     capacity = std::min(capacity, kLargestFile);
     try {
-        bytes_.Reserve(static_cast<size_t>(capacity));
+        auto grown = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(capacity));
+        if (used > 0)
+            std::memcpy(grown.get(), buffer_.get(), used);
+        buffer_ = std::move(grown);
     } catch (const std::bad_alloc&) {
         Fail("out of memory for " + std::to_string(capacity) + " bytes");
         return false;
@@ -120,23 +119,29 @@ void TagFileWriter::Fail(const std::string& reason)
         error_ = reason;
 }
 
+bool TagFileWriter::RoomForLevel()
+{
+    if (depth_ + 1 < kMaxLevels)
+        return true;
+    Fail("more than 64 chunk levels open");
+    return false;
+}
+
 void TagFileWriter::BeginChunk(int tagWord)
 {
-    if (!Accepts(8))
+    if (!Accepts(8) || !RoomForLevel())
         return;
-    if (depth_ + 1 >= kMaxLevels) {
-        Fail("more than 64 chunk levels open");
-        return;
-    }
     const auto word = static_cast<uint32_t>(tagWord);
-    bytes_.PutU32LE(word);
+    uint8_t* at = buffer_.get() + used_;
+    Store(at, word);
+    Store(at + 4, 0);
     if (depth_ >= 0)
         hasChildren_[depth_] = true;
     ++depth_;
     hasChildren_[depth_] = false;
     tagWord_[depth_] = word;
-    chunkStart_[depth_] = static_cast<uint32_t>(bytes_.Size());
-    bytes_.PutU32LE(0);
+    chunkStart_[depth_] = static_cast<uint32_t>(used_ + 4);
+    used_ += 8;
 }
 
 void TagFileWriter::EndChunk()
@@ -148,9 +153,10 @@ void TagFileWriter::EndChunk()
         return;
     }
     const uint32_t start = chunkStart_[depth_];
+    uint8_t* lengthField = buffer_.get() + start;
     if (hasChildren_[depth_])
-        bytes_.PatchU32LE(start - 4, tagWord_[depth_] | kHasChildren);
-    bytes_.PatchU32LE(start, static_cast<uint32_t>(bytes_.Size() - start - 4));
+        Store(lengthField - 4, tagWord_[depth_] | kHasChildren);
+    Store(lengthField, static_cast<uint32_t>(used_ - start - 4));
     --depth_;
 }
 
@@ -158,39 +164,14 @@ void TagFileWriter::PutBytes(const void* data, size_t n)
 {
     if (n == 0 || !Accepts(n))
         return;
-    bytes_.PutBytes(std::span(static_cast<const uint8_t*>(data), n));
-}
-
-void TagFileWriter::PutInt(int value)
-{
-    if (Accepts(4))
-        bytes_.PutI32LE(value);
-}
-
-void TagFileWriter::PutFloat(float value)
-{
-    if (Accepts(4))
-        bytes_.PutF32LE(value);
+    std::memcpy(buffer_.get() + used_, data, n);
+    used_ += n;
 }
 
 void TagFileWriter::WriteRaw(int tag, const void* data, size_t n)
 {
     BeginChunk(tag);
     PutBytes(data, n);
-    EndChunk();
-}
-
-void TagFileWriter::WriteInt(int tag, int value)
-{
-    BeginChunk(Typed(tag, kIntType));
-    PutInt(value);
-    EndChunk();
-}
-
-void TagFileWriter::WriteFloat(int tag, float value)
-{
-    BeginChunk(Typed(tag, kFloatType));
-    PutFloat(value);
     EndChunk();
 }
 

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "foundation/ByteWriter.h"
 #include "foundation/QenStr.h"
 #include "platform/FileReplace.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -50,8 +51,8 @@ public:
 
     // Payload bytes of the open chunk, without a header.
     void PutBytes(const void* data, size_t n);
-    void PutInt(int value);
-    void PutFloat(float value);
+    void PutInt(int value) { PutU32(static_cast<uint32_t>(value)); }
+    void PutFloat(float value) { PutU32(std::bit_cast<uint32_t>(value)); }
 
     void WriteRaw(int tag, const void* data, size_t n);
     void WriteInt(int tag, int value);
@@ -78,14 +79,38 @@ public:
 private:
     // Whether n more bytes may be appended: open, not failed, the file stays within 32 bits and the buffer has
     // room (it grows by doubling, from 1,024,000 bytes).
-    bool Accepts(size_t n);
+    bool Accepts(size_t n)
+    {
+        if (open_ && depth_ >= 0 && n < capacity_ - used_ && error_.empty())
+            return true;
+        return MakeRoom(n);
+    }
     // Accepts' checks in full, growing the buffer when it lacks room.
     bool MakeRoom(size_t n);
     void Fail(const std::string& reason);
+    // Fails when one more level cannot be opened; the answer is whether it can.
+    bool RoomForLevel();
+    // The low four bytes of value at at, least significant first.
+    static void Store(uint8_t* at, uint32_t value)
+    {
+        for (int i = 0; i < 4; ++i)
+            at[i] = static_cast<uint8_t>(value >> (8 * i));
+    }
+    void PutU32(uint32_t value)
+    {
+        if (Accepts(4)) {
+            Store(buffer_.get() + used_, value);
+            used_ += 4;
+        }
+    }
+    // A whole chunk of a length known up front, as BeginChunk, length bytes of payload and EndChunk would write
+    // it: the header is written and the answer is where the payload goes, or null when nothing may be written.
+    uint8_t* LeafChunk(uint32_t tagWord, uint32_t length);
 
     std::optional<ReplacingFile> file_;
-    // The whole file as built so far; Accepts reserves its room by the growth rule.
-    ByteWriter bytes_;
+    // The whole file as built so far: used_ bytes of a block of capacity_ bytes, grown by the rule in Accepts.
+    std::unique_ptr<uint8_t[]> buffer_;
+    size_t used_ = 0;
     uint32_t capacity_ = 0;
     bool open_ = false;
     bool written_ = false;
@@ -98,21 +123,46 @@ private:
     uint64_t embedLimit_ = kDefaultEmbedLimit;
 };
 
+inline uint8_t* TagFileWriter::LeafChunk(uint32_t tagWord, uint32_t length)
+{
+    if (!Accepts(8 + size_t{length}) || !RoomForLevel())
+        return nullptr;
+    if (depth_ >= 0)
+        hasChildren_[depth_] = true;
+    uint8_t* at = buffer_.get() + used_;
+    Store(at, tagWord);
+    Store(at + 4, length);
+    used_ += 8 + size_t{length};
+    return at + 8;
+}
+
+inline void TagFileWriter::WriteInt(int tag, int value)
+{
+    if (uint8_t* at = LeafChunk(static_cast<uint32_t>(tag) | kIntType, 4))
+        Store(at, static_cast<uint32_t>(value));
+}
+
+inline void TagFileWriter::WriteFloat(int tag, float value)
+{
+    if (uint8_t* at = LeafChunk(static_cast<uint32_t>(tag) | kFloatType, 4))
+        Store(at, std::bit_cast<uint32_t>(value));
+}
+
 template <typename Vector3>
 void TagFileWriter::WriteVector3(int tag, const Vector3& v)
 {
-    BeginChunk(tag);
-    PutFloat(v.x);
-    PutFloat(v.y);
-    PutFloat(v.z);
-    EndChunk();
+    if (uint8_t* at = LeafChunk(static_cast<uint32_t>(tag), 12)) {
+        Store(at, std::bit_cast<uint32_t>(static_cast<float>(v.x)));
+        Store(at + 4, std::bit_cast<uint32_t>(static_cast<float>(v.y)));
+        Store(at + 8, std::bit_cast<uint32_t>(static_cast<float>(v.z)));
+    }
 }
 
 template <typename Vector2>
 void TagFileWriter::WriteVector2(int tag, const Vector2& v)
 {
-    BeginChunk(tag);
-    PutFloat(v.u);
-    PutFloat(v.v);
-    EndChunk();
+    if (uint8_t* at = LeafChunk(static_cast<uint32_t>(tag), 8)) {
+        Store(at, std::bit_cast<uint32_t>(static_cast<float>(v.u)));
+        Store(at + 4, std::bit_cast<uint32_t>(static_cast<float>(v.v)));
+    }
 }

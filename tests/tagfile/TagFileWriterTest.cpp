@@ -279,6 +279,31 @@ TEST_F(TagFileWriterTest, UnbalancedOrTooDeepChunksWriteNothing)
              for (int i = 0; i < 64; ++i) w.EndChunk();
          },
          false},
+        // Value chunks take a level of their own: with 64 open, none of them fits.
+        {"an int past 64 levels",
+         [](TagFileWriter& w) {
+             for (int i = 0; i < 63; ++i) w.BeginChunk(100);
+             w.WriteInt(200, 1);
+             for (int i = 0; i < 63; ++i) w.EndChunk();
+         },
+         false},
+        {"a float past 64 levels",
+         [](TagFileWriter& w) {
+             for (int i = 0; i < 63; ++i) w.BeginChunk(100);
+             w.WriteFloat(200, 1.0f);
+             for (int i = 0; i < 63; ++i) w.EndChunk();
+         },
+         false},
+        {"a vector past 64 levels",
+         [](TagFileWriter& w) {
+             struct {
+                 float x, y, z;
+             } v{1.0f, 2.0f, 3.0f};
+             for (int i = 0; i < 63; ++i) w.BeginChunk(100);
+             w.WriteVector3(200, v);
+             for (int i = 0; i < 63; ++i) w.EndChunk();
+         },
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
