@@ -15,6 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchChunkWalk.h"
+
 #include <chrono>
 #include <memory>
 #include <string>
@@ -159,27 +161,6 @@ Files& TheFiles()
     return files;
 }
 
-// The generic walk of a loader, reading every payload.
-void Walk(TagFileReader& reader, std::vector<uint8_t>& raw, int64_t& sum)
-{
-    while (reader.NextChunk()) {
-        if (reader.HasChildren()) {
-            Walk(reader, raw, sum);
-        } else if (reader.TypeBits() == TagFileWriter::kIntType) {
-            int value = 0;
-            reader.ReadInt(&value);
-            sum += value;
-        } else if (reader.TypeBits() == TagFileWriter::kFloatType) {
-            float value = 0;
-            reader.ReadFloat(&value);
-            sum += static_cast<int64_t>(value);
-        } else {
-            raw.resize(reader.Length());
-            reader.Read(raw.data(), raw.size());
-            sum += raw.empty() ? 0 : raw[0];
-        }
-    }
-}
 
 // Runs system and baseline once each, in alternating order so that neither always gets the pages or the cached
 // file blocks the other just used, and adds up their times.
@@ -226,7 +207,7 @@ void BM_MeshReadAgainstWalk(benchmark::State& state)
             TagFileReader reader;
             int64_t sum = 0;
             if (reader.Open(files.meshFile.c_str(), CARFILE.Id()) == 1)
-                Walk(reader, raw, sum);
+                WalkEveryPayload(reader, raw, sum);
             benchmark::DoNotOptimize(sum);
         },
         1.5);

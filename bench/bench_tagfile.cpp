@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchChunkWalk.h"
+
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -56,27 +58,6 @@ void WriteMixed(TagFileWriter& writer, const std::vector<uint8_t>& bitmap)
     writer.EndChunk();
 }
 
-// Walks like a loader, reading every payload.
-void Walk(TagFileReader& reader, std::vector<uint8_t>& raw, int64_t& sum)
-{
-    while (reader.NextChunk()) {
-        if (reader.HasChildren()) {
-            Walk(reader, raw, sum);
-        } else if (reader.TypeBits() == TagFileWriter::kIntType) {
-            int value = 0;
-            reader.ReadInt(&value);
-            sum += value;
-        } else if (reader.TypeBits() == TagFileWriter::kFloatType) {
-            float value = 0;
-            reader.ReadFloat(&value);
-            sum += static_cast<int64_t>(value);
-        } else {
-            raw.resize(reader.Length());
-            reader.Read(raw.data(), raw.size());
-            sum += raw.empty() ? 0 : raw[0];
-        }
-    }
-}
 
 struct BenchFiles {
     TempFolder folder;
@@ -150,7 +131,7 @@ void BM_WalkAgainstRead(benchmark::State& state)
         TagFileReader reader;
         int64_t sum = 0;
         if (reader.Open(files.written.c_str(), CARFILE.Id()) == 1)
-            Walk(reader, raw, sum);
+            WalkEveryPayload(reader, raw, sum);
         benchmark::DoNotOptimize(sum);
         const Clock::time_point walked = Clock::now();
 

@@ -1,11 +1,8 @@
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
-#include <unistd.h>
-
+#include "FuzzInputFile.h"
 #include "engine/Texture.h"
 #include "engine/TextureManager.h"
 #include "scene/Scene3DS.h"
@@ -33,19 +30,14 @@ public:
 // Loads the input as a scene file, evaluates its keys once more, then deletes everything it made.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("fuzz_3ds_" + std::to_string(getpid()) + ".3ds");
-    {
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    static const FuzzInputFile input("fuzz_3ds", ".3ds");
+    const std::string& file = input.Write(data, size);
     SmallTextures textures;
     TextureManager manager;
     {
-        Scene3DS scene(file.string().c_str(), "maps/", &manager, &textures);
+        Scene3DS scene(file.c_str(), "maps/", &manager, &textures);
         if (scene.Error() == 0) scene.ApplyKeys(5.5f);
         scene.DeleteAll();
     }
-    std::filesystem::remove(file);
     return 0;
 }

@@ -1,3 +1,4 @@
+#include "FuzzInputFile.h"
 #include "engine/Material.h"
 #include "engine/Mesh.h"
 #include "engine/Texture.h"
@@ -9,11 +10,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -54,21 +52,12 @@ void LoadCar(TagFileReader& reader)
     }
 }
 
-// The reader opens files by name, so each input goes through one file per process, removed at exit.
-struct InputFile {
-    std::string path =
-        (std::filesystem::temp_directory_path() / ("fuzz_carfile_" + std::to_string(::getpid()))).string();
-    ~InputFile() { std::filesystem::remove(path); }
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const InputFile input;
-    const std::string& path = input.path;
-    std::filesystem::remove(path);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data), size);
+    static const FuzzInputFile input("fuzz_carfile");
+    const std::string& path = input.Write(data, size);
     TagFileReader reader;
     if (reader.Open(path.c_str(), CARFILE.Id()) == 1 && reader.Find(CARDATA.Id()) && reader.HasChildren())
         LoadCar(reader);

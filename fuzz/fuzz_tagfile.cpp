@@ -1,12 +1,10 @@
+#include "FuzzInputFile.h"
 #include "tagfile/TagFileReader.h"
 #include "tagfile/Tags.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -33,22 +31,12 @@ void Walk(TagFileReader& reader)
     }
 }
 
-// The reader opens files by name, so each input goes through one file per process, removed at exit.
-struct InputFile {
-    std::string path =
-        (std::filesystem::temp_directory_path() / ("fuzz_tagfile_" + std::to_string(::getpid()))).string();
-    ~InputFile() { std::filesystem::remove(path); }
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const InputFile input;
-    const std::string& path = input.path;
-    // A fresh file each time: rewriting a truncated file makes some file systems flush it to disk.
-    std::filesystem::remove(path);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data), size);
+    static const FuzzInputFile input("fuzz_tagfile");
+    const std::string& path = input.Write(data, size);
     TagFileReader reader;
     if (reader.Open(path.c_str(), -1) != 0)
         Walk(reader);
