@@ -525,6 +525,12 @@ TEST_F(CSpindrelDocTest, TextSettersRefuseWhatTheSpecTextCannotCarry)
     doc.SetModifiedFlag(false);
     EXPECT_TRUE(doc.SetPartText(part, SpecField::MeshName, "#BLOCK"));
     EXPECT_FALSE(doc.IsModified());
+    // A value longer than its line could hold is refused like one the text cannot carry.
+    EXPECT_FALSE(doc.SetCarText(SpecField::CarName, std::string(1100, 'R').c_str()));
+    EXPECT_TRUE(doc.CarName.IsEmpty());
+    EXPECT_FALSE(doc.IsModified());
+    ASSERT_EQ(shell.warnings.size(), 4u);
+    EXPECT_EQ(shell.warnings[3].first, "The car name cannot be longer than 128 characters.");
     EXPECT_FALSE(doc.SetCarText(SpecField::Name, "a car field only"));
     EXPECT_FALSE(doc.SetPartText(part, SpecField::CarID, "a part field only"));
 }

@@ -40,8 +40,12 @@ public:
     static constexpr int kMaxParts = 4096;
 
     // Null when the text reads back as value (apart from the leading blanks of a cost and the final '_' of a
-    // mesh name, which reading drops); otherwise why it would not, naming the field.
+    // mesh name, which reading drops); otherwise why it would not, naming the field. Longer values than
+    // MaxLength are refused too.
     static const char* Refusal(SpecField field, const QenStr& value);
+    // The longest value of the field, in bytes. The limits keep every statement within the reader's line, also
+    // a compressed record holding a part's name, mesh name and both costs on one line.
+    static int MaxLength(SpecField field);
 };
 
 // The text between the first and the last double quote of value, or value itself when it holds none; a value
