@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <climits>
 #include <filesystem>
@@ -681,8 +683,36 @@ TEST_F(CSpecFileTest, SaveAndLoadReportFailures)
     EXPECT_FALSE(file.Save((folder.Path() / "no" / "Rig.spec").string().c_str(), doc, CSpecFile::Form::Long, &error));
     EXPECT_FALSE(error.empty());
 
+    // A read-only file keeps its bytes and its mode, and no temporary file is left beside it.
+    const std::filesystem::path kept = folder.WriteFile("Kept.spec", "Car: \"Kept\"\r\n");
+    ASSERT_EQ(::chmod(kept.c_str(), 0444), 0);
+    error.clear();
+    EXPECT_FALSE(file.Save(kept.string().c_str(), doc, CSpecFile::Form::Long, &error));
+    EXPECT_EQ(error, kept.string() + " is read-only");
+    EXPECT_EQ(folder.ReadFile("Kept.spec"), "Car: \"Kept\"\r\n");
+    EXPECT_EQ(std::filesystem::status(kept).permissions(), std::filesystem::perms(0444));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
+
     EXPECT_FALSE(file.Load((folder.Path() / "Rig.spec").string().c_str(), doc));
     EXPECT_EQ(doc.Parts.Count(), 0u);
+}
+
+// A file without any write permission bit is read-only whoever runs the editor, root included; a file the
+// system refuses this user is read-only too.
+TEST(IsReadOnly, FollowsTheModeAndTheUsersAccess)
+{
+    TempFolder folder;
+    const std::filesystem::path spec = folder.WriteFile("Rig.spec", "Car: \"Rig\"\r\n");
+    const struct {
+        ::mode_t mode;
+        bool readOnly;
+    } cases[] = {{0444, true}, {0400, true}, {0000, true}, {0644, false}, {0200, false}, {0600, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("mode " + std::to_string(c.mode));
+        ASSERT_EQ(::chmod(spec.c_str(), c.mode), 0);
+        EXPECT_EQ(IsReadOnly(spec), c.readOnly);
+    }
+    EXPECT_FALSE(IsReadOnly(folder.Path() / "New.spec"));
 }
 
 TEST(ExtractQuoted, KeepsWhatStandsBetweenTheOuterQuotes)

@@ -9,6 +9,10 @@
 #include <span>
 #include <string_view>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "foundation/SpecStatements.h"
 #include "platform/FileReplace.h"
 #include "platform/HostPath.h"
@@ -176,6 +180,12 @@ std::string CSpecFile::Write(const CSpindrelDoc& doc, Form form) const
 
 bool CSpecFile::Save(const QenStr& path, const CSpindrelDoc& doc, Form form, std::string* error) const
 {
+    const std::filesystem::path target = HostPathForWriting(path.c_str());
+    if (IsReadOnly(target)) {
+        if (error != nullptr)
+            *error = target.string() + " is read-only";
+        return false;
+    }
     const std::string text = Write(doc, form);
     const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
     return WriteFileReplacing(path.c_str(), bytes, error);
@@ -304,6 +314,14 @@ int CSpecFile::MaxLength(SpecField field)
     default:
         return kTypedLimit;
     }
+}
+
+bool IsReadOnly(const std::filesystem::path& file)
+{
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0)
+        return false;  // nothing there yet: creating it is the writer's to try and report
+    return (status.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0;
 }
 
 QenStr ExtractQuoted(const QenStr& value)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <iosfwd>
 #include <string>
 
@@ -24,7 +25,7 @@ public:
     // in array order within a region; parts of any other region are not written.
     std::string Write(const CSpindrelDoc& doc, Form form) const;
     // Writes the text through a temporary file that replaces the file at path only when complete. False when it
-    // cannot be written; the reason goes to error.
+    // cannot be written; the reason goes to error. A file the user may not write (see IsReadOnly) is left alone.
     bool Save(const QenStr& path, const CSpindrelDoc& doc, Form form, std::string* error = nullptr) const;
 
     // Reads the text into the document: the n-th "Part#:" (from 0) fills the part at index n of the array,
@@ -47,6 +48,11 @@ public:
     // a compressed record holding a part's name, mesh name and both costs on one line.
     static int MaxLength(SpecField field);
 };
+
+// True when the file exists and must not be written: it has no write permission bit at all (a mode the user
+// chose, which counts even for a user the system would let write, such as root), or the system refuses this
+// user write access to it.
+bool IsReadOnly(const std::filesystem::path& file);
 
 // The text between the first and the last double quote of value, or value itself when it holds none; a value
 // with a single double quote gives an empty text, as Torvane reads it.
