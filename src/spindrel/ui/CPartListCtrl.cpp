@@ -8,6 +8,7 @@
 
 #include "spindrel/ui/CSpecForm.h"
 #include "spindrel/ui/PartIcons.h"
+#include "spindrel/ui/SpecText.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ void CPartListCtrl::SetRow(int row, const char* name, int image, int32_t id, con
     if (shown.name != name || shown.image != image || shown.id != id) {
         QTableWidgetItem* nameCell = Cell(row, 0);
         if (shown.name != name) {
-            nameCell->setText(QString::fromUtf8(name));
+            nameCell->setText(FromSpec(name));
             shown.name = name;
         }
         if (shown.image != image) {
