@@ -198,6 +198,8 @@ bool CMainFrame::OpenAtStart(const QString& path)
 
 bool CMainFrame::OnSave()
 {
+    if (!form_->FinishEditing())
+        return false;
     if (doc_.PathName().IsEmpty())
         return OnSaveAs();
     return SaveFile(FromHostPath(doc_.PathName()));
@@ -205,6 +207,8 @@ bool CMainFrame::OnSave()
 
 bool CMainFrame::OnSaveAs()
 {
+    if (!form_->FinishEditing())
+        return false;
     const QString suggested = FromHostPath(doc_.PathName().IsEmpty() ? doc_.Directory : doc_.PathName());
     const QString path = desktop_.SaveFileName(this, suggested);
     if (path.isEmpty())

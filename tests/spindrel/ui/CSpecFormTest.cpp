@@ -22,6 +22,12 @@ QStringList Items(const QComboBox* combo)
     return items;
 }
 
+// A key that types one character, as a keyboard layout may give any.
+void TypeCharacter(QWidget* widget, char16_t character)
+{
+    QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(QChar(character)), Qt::NoModifier);
+}
+
 TEST_F(CSpecFormTest, NewPartOnTheEngineTabOfAnEmptyDocument)
 {
     Open();
@@ -219,10 +225,11 @@ TEST_F(CSpecFormTest, RefusedValuesAreReportedAndTheControlShowsTheStoredValue)
     EXPECT_STREQ(Doc().FindPart(1)->Name.c_str(), "Block 2");
     EXPECT_EQ(List().item(0, 0)->text(), QStringLiteral("Block 2"));
 
+    // A cost refuses a comma as it is typed, without a message.
     QTest::keyClicks(Form().MaxCostEdit(), ",");
     EXPECT_STREQ(Doc().FindPart(1)->MaxCost.c_str(), "100");
     EXPECT_EQ(Form().MaxCostEdit()->text(), QStringLiteral("100"));
-    EXPECT_EQ(desktop.messages.size(), 2u);
+    EXPECT_EQ(desktop.messages.size(), 1u);
 }
 
 // Every byte from 0x20 to 0xFF shows as the character of that number, and a value the user did not edit is
@@ -309,6 +316,98 @@ TEST_F(CSpecFormTest, EightBitNamesKeepTheirBytes)
     std::string after = head + "CostRange: 20, 150\r\n" + "IgSound: \"" + sound + "\"\r\n" + tail;
     after.replace(after.rfind("MeshName: \"#block\""), 18, "MeshName: \"" + mesh + "\"");
     EXPECT_EQ(folder.ReadFile("car/Rig.spec"), after);
+}
+
+// A cost is typed freely: the field may stand empty on the way to a new cost, and only a field left empty (by
+// Tab, or by a save while it has the focus) is reported, showing the stored cost again.
+TEST_F(CSpecFormTest, CostsAreTypedFreelyAndAnEmptyOneIsReportedOnLeaving)
+{
+    Open();
+    OpenSpec("car/Rig.spec", kRigSpec);
+    Activate();
+    ClickCell(1, 0);
+    QLineEdit* max = Form().MaxCostEdit();
+    QTest::mouseClick(max, Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), max);
+    QTest::keyClick(max, Qt::Key_End);
+    QTest::keyClick(max, Qt::Key_Backspace);
+    EXPECT_STREQ(Doc().FindPart(2)->MaxCost.c_str(), "4");
+    QTest::keyClick(max, Qt::Key_Backspace);
+    EXPECT_EQ(max->text(), QString());
+    EXPECT_STREQ(Doc().FindPart(2)->MaxCost.c_str(), "4");
+    QTest::keyClicks(max, "70");
+    EXPECT_STREQ(Doc().FindPart(2)->MaxCost.c_str(), "70");
+    // A comma and a blank inside the cost are refused as they are typed.
+    QTest::keyClicks(max, ",5");
+    EXPECT_EQ(max->text(), QStringLiteral("705"));
+    QTest::keyClick(max, Qt::Key_Backspace);
+    QTest::keyClick(max, Qt::Key_Left);
+    QTest::keyClick(max, Qt::Key_Space);
+    EXPECT_EQ(max->text(), QStringLiteral("70"));
+    QTest::keyClick(max, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), max);
+    EXPECT_TRUE(desktop.messages.empty());
+    ASSERT_TRUE(frame->OnSave());
+    EXPECT_NE(folder.ReadFile("car/Rig.spec").find("CostRange: 20, 70\r\n"), std::string::npos);
+
+    // Left empty: reported when the field loses the focus, and the stored cost shows again.
+    QTest::mouseClick(max, Qt::LeftButton);
+    max->selectAll();
+    QTest::keyClick(max, Qt::Key_Delete);
+    EXPECT_TRUE(desktop.messages.empty());
+    QTest::keyClick(max, Qt::Key_Tab);
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_EQ(desktop.messages[0].text, QStringLiteral("The maximum cost must be one word without a comma."));
+    EXPECT_EQ(max->text(), QStringLiteral("70"));
+    EXPECT_STREQ(Doc().FindPart(2)->MaxCost.c_str(), "70");
+    EXPECT_FALSE(Doc().IsModified());
+
+    // Emptied and saved while it has the focus: reported, and nothing is written.
+    QLineEdit* min = Form().MinCostEdit();
+    QTest::mouseClick(min, Qt::LeftButton);
+    min->selectAll();
+    QTest::keyClick(min, Qt::Key_Backspace);
+    QTest::keyClicks(min, "  ");
+    QTest::keyClick(min, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(desktop.messages.size(), 2u);
+    EXPECT_EQ(desktop.messages[1].text, QStringLiteral("The minimum cost must be one word without a comma."));
+    EXPECT_EQ(min->text(), QStringLiteral("20"));
+    EXPECT_NE(folder.ReadFile("car/Rig.spec").find("CostRange: 20, 70\r\n"), std::string::npos);
+    QTest::keyClicks(min, "5");
+    QTest::keyClick(min, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(desktop.messages.size(), 2u);
+    EXPECT_NE(folder.ReadFile("car/Rig.spec").find("CostRange: 205, 70\r\n"), std::string::npos);
+}
+
+// Every edit keeps to the length the document takes, which keeps each statement within a line; characters
+// that have no byte in the 8-bit text are refused as they are typed.
+TEST_F(CSpecFormTest, EditsKeepToWhatTheTextCanCarry)
+{
+    Open();
+    OpenSpec("car/Rig.spec", kRigSpec);
+    ClickCell(0, 0);
+    const struct {
+        QLineEdit* edit;
+        const QenStr* stored;
+    } edits[] = {{Form().CarNameEdit(), &Doc().CarName},
+                 {Form().CarIdEdit(), &Doc().CarID},
+                 {Form().PartNameEdit(), &Doc().FindPart(1)->Name},
+                 {Form().MinCostEdit(), &Doc().FindPart(1)->MinCost},
+                 {Form().MaxCostEdit(), &Doc().FindPart(1)->MaxCost}};
+    for (const auto& [edit, stored] : edits) {
+        SCOPED_TRACE(edit->text().toStdString());
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QString(130, QChar('8')));
+        EXPECT_EQ(edit->text(), QString(128, QChar('8')));
+        EXPECT_EQ(std::string(stored->c_str()), std::string(128, '8'));
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        TypeCharacter(edit, u'\u20AC');
+        EXPECT_EQ(std::string(stored->c_str()), std::string(127, '8'));
+        TypeCharacter(edit, u'\u00E9');
+        EXPECT_EQ(std::string(stored->c_str()), std::string(127, '8') + "\xE9");
+    }
+    EXPECT_TRUE(desktop.messages.empty());
 }
 
 // A control writes back only its own field, and only when the user edits it: a name longer than the name
