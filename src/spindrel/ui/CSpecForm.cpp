@@ -470,9 +470,10 @@ void CSpecForm::RefreshPartList()
             continue;
         CPartListCtrl::Marks marks = {-1, -1, -1, -1};
         if (currentPart_ != nullptr) {
+            // Both dependencies show when both are there, so every click on a dependency cell shows.
             if (currentPart_->HasAttachDep(part->Id))
                 marks[0] = PartIcons::kAttachMark;
-            else if (currentPart_->HasRemoveDep(part->Id))
+            if (currentPart_->HasRemoveDep(part->Id))
                 marks[1] = PartIcons::kRemoveMark;
             if ((currentPart_->MutualExcMask & part->MutualExcMask) != 0)
                 marks[2] = PartIcons::kSetMark;

@@ -410,6 +410,30 @@ TEST_F(CSpecFormTest, EditsKeepToWhatTheTextCanCarry)
     EXPECT_TRUE(desktop.messages.empty());
 }
 
+// Both dependency marks of a row show when the current part has both, so a click on either cell shows.
+TEST_F(CSpecFormTest, BothDependencyMarksShow)
+{
+    Open();
+    OpenSpec("car/Rig.spec", kRigSpec);
+    ClickCell(0, 0);
+    CSpecPart& block = *Doc().FindPart(1);
+    ClickCell(1, 1);
+    ClickCell(1, 2);
+    EXPECT_TRUE(block.HasAttachDep(2));
+    EXPECT_TRUE(block.HasRemoveDep(2));
+    EXPECT_EQ(List().Mark(1, 1), PartIcons::kAttachMark);
+    EXPECT_EQ(List().Mark(1, 2), PartIcons::kRemoveMark);
+    EXPECT_TRUE(Drawn(1, 1, PartIcons::kAttachMark));
+    EXPECT_TRUE(Drawn(1, 2, PartIcons::kRemoveMark));
+
+    // A second click on the remove cell removes that dependency alone.
+    ClickCell(1, 2);
+    EXPECT_TRUE(block.HasAttachDep(2));
+    EXPECT_FALSE(block.HasRemoveDep(2));
+    EXPECT_TRUE(Drawn(1, 1, PartIcons::kAttachMark));
+    EXPECT_FALSE(Drawn(1, 2, PartIcons::kRemoveMark));
+}
+
 // A control writes back only its own field, and only when the user edits it: a name longer than the name
 // field's limit stays whole while the costs are edited.
 TEST_F(CSpecFormTest, EachControlWritesOnlyItsOwnField)
