@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -443,7 +446,7 @@ TEST(CSpecFileRefusal, NamesTheFieldOfAValueTheTextCannotCarry)
 {
     struct Case {
         SpecField field;
-        const char* value;
+        std::string value;
         const char* named;  // a word of the refusal; null when the value is taken
     };
     const Case cases[] = {
@@ -473,10 +476,28 @@ TEST(CSpecFileRefusal, NamesTheFieldOfAValueTheTextCannotCarry)
         {SpecField::MaxCost, "1 5", "maximum cost"},
         {SpecField::MaxCost, " 1\t5", "maximum cost"},
         {SpecField::MaxCost, "1500", nullptr},
+        // Typed texts take up to 128 characters, names of files and scene objects up to 255.
+        {SpecField::CarName, std::string(128, 'c'), nullptr},
+        {SpecField::CarName, std::string(1100, 'c'), "car name"},
+        {SpecField::CarName, std::string(129, 'c'), "car name"},
+        {SpecField::CarID, std::string(128, '7'), nullptr},
+        {SpecField::CarID, std::string(129, '7'), "car ID"},
+        {SpecField::Name, std::string(128, 'n'), nullptr},
+        {SpecField::Name, std::string(129, 'n'), "part name"},
+        {SpecField::MinCost, std::string(128, '1'), nullptr},
+        {SpecField::MinCost, std::string(129, '1'), "minimum cost"},
+        {SpecField::MaxCost, std::string(128, '9'), nullptr},
+        {SpecField::MaxCost, std::string(129, '9'), "maximum cost"},
+        {SpecField::Car3dFile, std::string(255, 'f'), nullptr},
+        {SpecField::Car3dFile, std::string(256, 'f'), "3DS file"},
+        {SpecField::MeshName, "#" + std::string(254, 'm'), nullptr},
+        {SpecField::MeshName, "#" + std::string(255, 'm'), "mesh name"},
+        {SpecField::IgSound, std::string(255, 's'), nullptr},
+        {SpecField::IgSound, std::string(256, 's'), "ignition sound"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string("value [") + c.value + "]");
-        const char* refusal = CSpecFile::Refusal(c.field, c.value);
+        SCOPED_TRACE("value [" + c.value + "]");
+        const char* refusal = CSpecFile::Refusal(c.field, c.value.c_str());
         if (c.named == nullptr) {
             EXPECT_EQ(refusal, nullptr) << refusal;
         } else {
@@ -519,6 +540,41 @@ TEST_F(CSpecFileTest, EveryValueTheSettersTakeReadsBack)
                 expected.MeshName.DropRight(1);
             ExpectSamePart(expected, *read.Parts[0]);
         }
+    }
+}
+
+// The longest values the setters take, with the widest id, keep every statement within a line: the compressed
+// record is 84 characters of keywords, separators, quotes and id, plus 3 * 128 + 255 of values.
+TEST_F(CSpecFileTest, TheLongestValuesReadBackInBothForms)
+{
+    CSpindrelDoc written(shell);
+    ASSERT_TRUE(written.SetCarText(SpecField::CarName, std::string(128, 'c').c_str()));
+    ASSERT_TRUE(written.SetCarText(SpecField::Car3dFile, std::string(255, 'f').c_str()));
+    ASSERT_TRUE(written.SetCarText(SpecField::CarID, std::string(128, '7').c_str()));
+    CSpecPart& part = *written.Parts[static_cast<unsigned>(written.NewPart(CSpecPart::kEngine))];
+    part.Id = INT32_MIN;
+    part.Custom = true;
+    ASSERT_TRUE(written.SetPartText(part, SpecField::Name, std::string(128, 'n').c_str()));
+    ASSERT_TRUE(written.SetPartText(part, SpecField::MeshName, ("#" + std::string(254, 'm')).c_str()));
+    ASSERT_TRUE(written.SetPartText(part, SpecField::MinCost, std::string(128, '1').c_str()));
+    ASSERT_TRUE(written.SetPartText(part, SpecField::MaxCost, std::string(128, '9').c_str()));
+    ASSERT_TRUE(written.SetPartText(part, SpecField::IgSound, std::string(255, 's').c_str()));
+
+    for (const auto form : {CSpecFile::Form::Long, CSpecFile::Form::Compressed}) {
+        SCOPED_TRACE(form == CSpecFile::Form::Long ? "long form" : "compressed form");
+        const std::string text = file.Write(written, form);
+        if (form == CSpecFile::Form::Compressed) {
+            const size_t record = text.find("Part#: -2147483648 / ");
+            ASSERT_NE(record, std::string::npos);
+            EXPECT_EQ(text.find("\r\n", record) - record, 723u);
+        }
+        CSpindrelDoc read(shell);
+        ReadText(text, read);
+        EXPECT_STREQ(read.CarName.c_str(), written.CarName.c_str());
+        EXPECT_STREQ(read.Car3dFile.c_str(), written.Car3dFile.c_str());
+        EXPECT_STREQ(read.CarID.c_str(), written.CarID.c_str());
+        ASSERT_EQ(read.Parts.Count(), 1u);
+        ExpectSamePart(part, *read.Parts[0]);
     }
 }
 
@@ -626,8 +682,37 @@ TEST_F(CSpecFileTest, SaveAndLoadReportFailures)
     std::string error;
     EXPECT_FALSE(file.Save((folder.Path() / "no" / "Rig.spec").string().c_str(), doc, CSpecFile::Form::Long, &error));
     EXPECT_FALSE(error.empty());
+
+    // A read-only file keeps its bytes and its mode, and no temporary file is left beside it.
+    const std::filesystem::path kept = folder.WriteFile("Kept.spec", "Car: \"Kept\"\r\n");
+    ASSERT_EQ(::chmod(kept.c_str(), 0444), 0);
+    error.clear();
+    EXPECT_FALSE(file.Save(kept.string().c_str(), doc, CSpecFile::Form::Long, &error));
+    EXPECT_EQ(error, kept.string() + " is read-only");
+    EXPECT_EQ(folder.ReadFile("Kept.spec"), "Car: \"Kept\"\r\n");
+    EXPECT_EQ(std::filesystem::status(kept).permissions(), std::filesystem::perms(0444));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
+
     EXPECT_FALSE(file.Load((folder.Path() / "Rig.spec").string().c_str(), doc));
     EXPECT_EQ(doc.Parts.Count(), 0u);
+}
+
+// A file without any write permission bit is read-only whoever runs the editor, root included; a file the
+// system refuses this user is read-only too.
+TEST(IsReadOnly, FollowsTheModeAndTheUsersAccess)
+{
+    TempFolder folder;
+    const std::filesystem::path spec = folder.WriteFile("Rig.spec", "Car: \"Rig\"\r\n");
+    const struct {
+        ::mode_t mode;
+        bool readOnly;
+    } cases[] = {{0444, true}, {0400, true}, {0000, true}, {0644, false}, {0200, false}, {0600, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("mode " + std::to_string(c.mode));
+        ASSERT_EQ(::chmod(spec.c_str(), c.mode), 0);
+        EXPECT_EQ(IsReadOnly(spec), c.readOnly);
+    }
+    EXPECT_FALSE(IsReadOnly(folder.Path() / "New.spec"));
 }
 
 TEST(ExtractQuoted, KeepsWhatStandsBetweenTheOuterQuotes)

@@ -2,11 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <grp.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <climits>
 #include <initializer_list>
 #include <memory>
 #include <filesystem>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -461,6 +468,52 @@ TEST_F(CSpindrelDocTest, SaveThatCannotBeWrittenIsReported)
     EXPECT_FALSE(std::filesystem::exists(folder.Path() / "missing"));
 }
 
+// Runs check as a user without root's rights, in a child process that gives them up when the test runs as root
+// (root writes into any folder). The answer is check's, or -1 when the child could not run it.
+int AsOrdinaryUser(const std::function<int()>& check)
+{
+    if (::geteuid() != 0)
+        return check();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        constexpr uid_t kNobody = 65534;
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+            ::_exit(255);
+        ::_exit(check());
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 255)
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// A writable file in a folder the user cannot write: no temporary file can be made beside it, and the file is
+// not written in place either (a write that failed half way would leave neither the old file nor the new).
+TEST_F(CSpindrelDocTest, AFileInAFolderTheUserCannotWriteIsLeftAlone)
+{
+    TempFolder folder;
+    const std::string before = "Car: \"Before\"\r\n";
+    const std::filesystem::path spec = folder.WriteFile("sealed/Rig.spec", before);
+    ASSERT_EQ(::chmod(folder.Path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(spec.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(spec.parent_path().c_str(), 0555), 0);
+
+    // 0 when the save is refused for want of a temporary file and the document stays modified.
+    const int outcome = AsOrdinaryUser([&] {
+        FakeShell userShell;
+        CSpindrelDoc user(userShell);
+        user.CarName = "After";
+        user.SetModifiedFlag();
+        std::string error;
+        const bool refused = !user.OnSaveDocument(spec.string().c_str(), &error);
+        return refused && user.IsModified() && error.starts_with("cannot create a temporary file beside") ? 0 : 1;
+    });
+    ::chmod(spec.parent_path().c_str(), 0755);
+    EXPECT_EQ(outcome, 0);
+    EXPECT_EQ(folder.ReadFile("sealed/Rig.spec"), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(spec.parent_path()), {}), 1);
+}
+
 TEST_F(CSpindrelDocTest, OpenReplacesThePartsAndKeepsCarFieldsTheFileLacks)
 {
     TempFolder folder;
@@ -525,6 +578,12 @@ TEST_F(CSpindrelDocTest, TextSettersRefuseWhatTheSpecTextCannotCarry)
     doc.SetModifiedFlag(false);
     EXPECT_TRUE(doc.SetPartText(part, SpecField::MeshName, "#BLOCK"));
     EXPECT_FALSE(doc.IsModified());
+    // A value longer than its line could hold is refused like one the text cannot carry.
+    EXPECT_FALSE(doc.SetCarText(SpecField::CarName, std::string(1100, 'R').c_str()));
+    EXPECT_TRUE(doc.CarName.IsEmpty());
+    EXPECT_FALSE(doc.IsModified());
+    ASSERT_EQ(shell.warnings.size(), 4u);
+    EXPECT_EQ(shell.warnings[3].first, "The car name cannot be longer than 128 characters.");
     EXPECT_FALSE(doc.SetCarText(SpecField::Name, "a car field only"));
     EXPECT_FALSE(doc.SetPartText(part, SpecField::CarID, "a part field only"));
 }

@@ -9,6 +9,10 @@
 #include <span>
 #include <string_view>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "foundation/SpecStatements.h"
 #include "platform/FileReplace.h"
 #include "platform/HostPath.h"
@@ -24,6 +28,12 @@ constexpr struct {
 } kRegions[] = {{CSpecPart::kEngine, "Engine"}, {CSpecPart::kBody, "Body"}, {CSpecPart::kRGear, "Rgear"}};
 // Words of the special roles 1 to 4.
 constexpr const char* kSpecialWords[] = {"block", "starter", "spinner", "accessory"};
+
+// Typed texts keep to 128 characters; names that come from file names or scene objects may take what a file
+// name may. The longest compressed record then takes 84 + 3 * 128 + 255 = 723 characters, within the reader's
+// line of 1023.
+constexpr int kTypedLimit = 128;
+constexpr int kFileNameLimit = 255;
 
 void AppendLine(std::string& text, std::string_view line)
 {
@@ -170,6 +180,12 @@ std::string CSpecFile::Write(const CSpindrelDoc& doc, Form form) const
 
 bool CSpecFile::Save(const QenStr& path, const CSpindrelDoc& doc, Form form, std::string* error) const
 {
+    const std::filesystem::path target = HostPathForWriting(path.c_str());
+    if (IsReadOnly(target)) {
+        if (error != nullptr)
+            *error = target.string() + " is read-only";
+        return false;
+    }
     const std::string text = Write(doc, form);
     const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
     return WriteFileReplacing(path.c_str(), bytes, error);
@@ -241,6 +257,26 @@ const char* CSpecFile::Refusal(SpecField field, const QenStr& value)
         return first != std::string_view::npos &&
                std::any_of(text.begin() + first, text.begin() + last + 1, isSpace);
     };
+    if (text.size() > static_cast<size_t>(MaxLength(field))) {
+        switch (field) {
+        case SpecField::CarName:
+            return "The car name cannot be longer than 128 characters.";
+        case SpecField::Car3dFile:
+            return "The 3DS file name cannot be longer than 255 characters.";
+        case SpecField::CarID:
+            return "The car ID cannot be longer than 128 characters.";
+        case SpecField::Name:
+            return "The part name cannot be longer than 128 characters.";
+        case SpecField::MeshName:
+            return "The mesh name cannot be longer than 255 characters.";
+        case SpecField::MinCost:
+            return "The minimum cost cannot be longer than 128 characters.";
+        case SpecField::MaxCost:
+            return "The maximum cost cannot be longer than 128 characters.";
+        case SpecField::IgSound:
+            return "The ignition sound cannot be longer than 255 characters.";
+        }
+    }
     switch (field) {
     case SpecField::CarName:
         return holds(breaksQuotes) ? "The car name cannot hold a double quote or a line break." : nullptr;
@@ -266,6 +302,26 @@ const char* CSpecFile::Refusal(SpecField field, const QenStr& value)
     }
     }
     return nullptr;
+}
+
+int CSpecFile::MaxLength(SpecField field)
+{
+    switch (field) {
+    case SpecField::Car3dFile:
+    case SpecField::MeshName:
+    case SpecField::IgSound:
+        return kFileNameLimit;
+    default:
+        return kTypedLimit;
+    }
+}
+
+bool IsReadOnly(const std::filesystem::path& file)
+{
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0)
+        return false;  // nothing there yet: creating it is the writer's to try and report
+    return (status.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0;
 }
 
 QenStr ExtractQuoted(const QenStr& value)

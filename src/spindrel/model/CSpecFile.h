@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <iosfwd>
 #include <string>
 
@@ -24,7 +25,7 @@ public:
     // in array order within a region; parts of any other region are not written.
     std::string Write(const CSpindrelDoc& doc, Form form) const;
     // Writes the text through a temporary file that replaces the file at path only when complete. False when it
-    // cannot be written; the reason goes to error.
+    // cannot be written; the reason goes to error. A file the user may not write (see IsReadOnly) is left alone.
     bool Save(const QenStr& path, const CSpindrelDoc& doc, Form form, std::string* error = nullptr) const;
 
     // Reads the text into the document: the n-th "Part#:" (from 0) fills the part at index n of the array,
@@ -40,9 +41,18 @@ public:
     static constexpr int kMaxParts = 4096;
 
     // Null when the text reads back as value (apart from the leading blanks of a cost and the final '_' of a
-    // mesh name, which reading drops); otherwise why it would not, naming the field.
+    // mesh name, which reading drops); otherwise why it would not, naming the field. Longer values than
+    // MaxLength are refused too.
     static const char* Refusal(SpecField field, const QenStr& value);
+    // The longest value of the field, in bytes. The limits keep every statement within the reader's line, also
+    // a compressed record holding a part's name, mesh name and both costs on one line.
+    static int MaxLength(SpecField field);
 };
+
+// True when the file exists and must not be written: it has no write permission bit at all (a mode the user
+// chose, which counts even for a user the system would let write, such as root), or the system refuses this
+// user write access to it.
+bool IsReadOnly(const std::filesystem::path& file);
 
 // The text between the first and the last double quote of value, or value itself when it holds none; a value
 // with a single double quote gives an empty text, as Torvane reads it.

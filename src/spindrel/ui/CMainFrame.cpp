@@ -136,7 +136,7 @@ bool CMainFrame::MaybeSave()
     if (!doc_.IsModified())
         return true;
     const QString text = tr("The document %1 has been modified.\nDo you want to save your changes?")
-                             .arg(FileNameOf(FromSpec(doc_.PathName())));
+                             .arg(FileNameOf(FromHostPath(doc_.PathName())));
     switch (desktop_.AskToSave(this, QStringLiteral("Spindrel"), text)) {
     case Desktop::SaveAnswer::Save:
         return OnSave();
@@ -162,7 +162,7 @@ void CMainFrame::OnOpen()
 {
     if (!MaybeSave())
         return;
-    const QString path = desktop_.OpenFileName(this, FromSpec(doc_.Directory));
+    const QString path = desktop_.OpenFileName(this, FromHostPath(doc_.Directory));
     if (!path.isEmpty())
         LoadFile(path);
 }
@@ -175,7 +175,7 @@ void CMainFrame::OpenRecent(const QString& path)
 
 bool CMainFrame::LoadFile(const QString& path)
 {
-    if (!doc_.OnOpenDocument(ToSpec(path))) {
+    if (!doc_.OnOpenDocument(ToHostPath(path))) {
         desktop_.Message(this, Desktop::Icon::Critical, QStringLiteral("Spindrel"),
                          tr("Cannot read %1.").arg(QDir::toNativeSeparators(path)));
         return false;
@@ -188,7 +188,7 @@ bool CMainFrame::LoadFile(const QString& path)
 
 bool CMainFrame::OpenAtStart(const QString& path)
 {
-    if (!doc_.OnOpenDocument(ToSpec(path)))
+    if (!doc_.OnOpenDocument(ToHostPath(path)))
         return false;
     SetCurrentFile(path);
     AddRecentFile(path);
@@ -198,14 +198,18 @@ bool CMainFrame::OpenAtStart(const QString& path)
 
 bool CMainFrame::OnSave()
 {
+    if (!form_->FinishEditing())
+        return false;
     if (doc_.PathName().IsEmpty())
         return OnSaveAs();
-    return SaveFile(FromSpec(doc_.PathName()));
+    return SaveFile(FromHostPath(doc_.PathName()));
 }
 
 bool CMainFrame::OnSaveAs()
 {
-    const QString suggested = doc_.PathName().IsEmpty() ? FromSpec(doc_.Directory) : FromSpec(doc_.PathName());
+    if (!form_->FinishEditing())
+        return false;
+    const QString suggested = FromHostPath(doc_.PathName().IsEmpty() ? doc_.Directory : doc_.PathName());
     const QString path = desktop_.SaveFileName(this, suggested);
     if (path.isEmpty())
         return false;
@@ -215,7 +219,7 @@ bool CMainFrame::OnSaveAs()
 bool CMainFrame::SaveFile(const QString& path)
 {
     std::string error;
-    if (!doc_.OnSaveDocument(ToSpec(path), &error)) {
+    if (!doc_.OnSaveDocument(ToHostPath(path), &error)) {
         desktop_.Message(this, Desktop::Icon::Critical, QStringLiteral("Spindrel"),
                          tr("Cannot save %1:\n%2.")
                              .arg(QDir::toNativeSeparators(path), QString::fromStdString(error)));
@@ -232,7 +236,7 @@ void CMainFrame::OnRevert()
         return;
     if (doc_.PathName().IsEmpty())
         return;
-    LoadFile(FromSpec(doc_.PathName()));
+    LoadFile(FromHostPath(doc_.PathName()));
 }
 
 void CMainFrame::OnProperties()
@@ -270,7 +274,7 @@ bool CMainFrame::GenerateCar()
     if (carName.empty()) {
         desktop_.Message(this, Desktop::Icon::Critical, QStringLiteral("Error"),
                          tr("The file name %1 gives Torvane no car name: name the file after the car.")
-                             .arg(FileNameOf(FromSpec(doc_.PathName()))));
+                             .arg(FileNameOf(FromHostPath(doc_.PathName()))));
         return false;
     }
     if (!Start(TorvaneLaunch(settings_, doc_.PathName().c_str()))) {

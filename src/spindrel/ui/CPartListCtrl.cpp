@@ -1,13 +1,13 @@
 #include "spindrel/ui/CPartListCtrl.h"
 
-#include <algorithm>
-
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include "spindrel/ui/CSpecForm.h"
 #include "spindrel/ui/PartIcons.h"
+#include "spindrel/ui/SpecText.h"
 
 namespace {
 
@@ -21,7 +21,11 @@ CPartListCtrl::CPartListCtrl(QWidget* parent) : QTableWidget(0, kColumns, parent
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(18);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // The style's minimum section size may be wider than a mark column; the name column takes what the marks
+    // leave of the viewport, with or without a vertical scroll bar.
+    horizontalHeader()->setMinimumSectionSize(kMarkWidth);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     for (int column = 1; column < kColumns; ++column)
         setColumnWidth(column, kMarkWidth);
     // Shown in the order set mark, attach mark, name, remove mark, sound mark.
@@ -33,6 +37,8 @@ CPartListCtrl::CPartListCtrl(QWidget* parent) : QTableWidget(0, kColumns, parent
     setIconSize(QSize(16, 16));
     setShowGrid(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab moves on to the next control instead of from cell to cell.
+    setTabKeyNavigation(false);
 }
 
 QTableWidgetItem* CPartListCtrl::Cell(int row, int column)
@@ -59,7 +65,7 @@ void CPartListCtrl::SetRow(int row, const char* name, int image, int32_t id, con
     if (shown.name != name || shown.image != image || shown.id != id) {
         QTableWidgetItem* nameCell = Cell(row, 0);
         if (shown.name != name) {
-            nameCell->setText(QString::fromUtf8(name));
+            nameCell->setText(FromSpec(name));
             shown.name = name;
         }
         if (shown.image != image) {
@@ -161,10 +167,13 @@ void CPartListCtrl::mouseReleaseEvent(QMouseEvent* event)
         form_->RowDropped(dragged, target.row());
 }
 
-void CPartListCtrl::resizeEvent(QResizeEvent* event)
+void CPartListCtrl::keyPressEvent(QKeyEvent* event)
 {
-    QTableWidget::resizeEvent(event);
-    setColumnWidth(0, std::max(40, viewport()->width() - (kColumns - 1) * kMarkWidth));
+    const int before = currentRow();
+    QTableWidget::keyPressEvent(event);
+    const int after = currentRow();
+    if (after != before && after >= 0 && form_ != nullptr)
+        form_->RowClicked(after);
 }
 
 void CPartListCtrl::SetDropHighlight(int row)

@@ -12,7 +12,7 @@ class CSpecForm;
 // four mark columns (1 attach, 2 remove, 3 shared set, 4 sound), shown in the order 3, 1, 0, 2, 4. Each row
 // holds its part's id; each cell its image index (kImageRole, -1 for none). A press on a mark cell adds or
 // removes that relation through the form; a press on a name starts a possible drag, which moves the part in the
-// document when released over another row.
+// document when released over another row. Tab leaves the list.
 class CPartListCtrl : public QTableWidget {
     Q_OBJECT
 public:
@@ -41,7 +41,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    // A row made current by a key (arrows, paging, typing a name) shows its part, as a click does.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // What the widget shows of each row, to compare against without asking the widget.

@@ -1,6 +1,7 @@
 #include "spindrel/ui/CSpecForm.h"
 
 #include <string_view>
+#include <utility>
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -23,10 +24,10 @@
 #include "spindrel/ui/Desktop.h"
 #include "spindrel/ui/PartIcons.h"
 #include "spindrel/ui/SpecText.h"
+#include "spindrel/ui/SpecTextValidator.h"
 
 namespace {
 
-constexpr int kTextLimit = 128;
 // Region radios in the order of the region values: Body 0, Engine 1, RGear 2.
 constexpr const char* kRegionWords[] = {"Body", "Engine", "RGear"};
 constexpr const char* kSpecialWords[] = {"Block", "Starter", "Spinner", "Accessory"};
@@ -62,6 +63,13 @@ void FillWithFiles(QComboBox* combo, const QenStr& pattern)
         combo->addItem(FromSpec(name.c_str()));
 }
 
+// A typed value keeps to what the .spec text can carry: its length, and characters that have a byte.
+void LimitTo(QLineEdit* edit, SpecField field)
+{
+    edit->setMaxLength(CSpecFile::MaxLength(field));
+    edit->setValidator(new SpecTextValidator(field, edit));
+}
+
 }  // namespace
 
 CSpecForm::CSpecForm(CSpindrelDoc& doc, const SpindrelSettings& settings, Desktop& desktop,
@@ -94,8 +102,9 @@ void CSpecForm::BuildLayout()
     auto* vehicle = new QGroupBox(tr("Vehicle"));
     auto* vehicleForm = new QFormLayout(vehicle);
     carNameEdit_ = new QLineEdit;
+    LimitTo(carNameEdit_, SpecField::CarName);
     carIdEdit_ = new QLineEdit;
-    carIdEdit_->setMaxLength(kTextLimit);
+    LimitTo(carIdEdit_, SpecField::CarID);
     minSkillCombo_ = new QComboBox;
     car3dCombo_ = new QComboBox;
     vehicleForm->addRow(tr("Name"), carNameEdit_);
@@ -123,7 +132,7 @@ void CSpecForm::BuildLayout()
 
     auto* fields = new QFormLayout;
     partNameEdit_ = new QLineEdit;
-    partNameEdit_->setMaxLength(kTextLimit);
+    LimitTo(partNameEdit_, SpecField::Name);
     meshCombo_ = new QComboBox;
     soundCombo_ = new QComboBox;
     customCheck_ = new QCheckBox(tr("Custom"));
@@ -146,8 +155,9 @@ void CSpecForm::BuildLayout()
     auto* costBox = new QGroupBox(tr("Cost"));
     auto* costLayout = new QFormLayout(costBox);
     minCostEdit_ = new QLineEdit;
-    minCostEdit_->setMaxLength(kTextLimit);
+    LimitTo(minCostEdit_, SpecField::MinCost);
     maxCostEdit_ = new QLineEdit;
+    LimitTo(maxCostEdit_, SpecField::MaxCost);
     costLayout->addRow(tr("Min:"), minCostEdit_);
     costLayout->addRow(tr("Max:"), maxCostEdit_);
     right->addWidget(costBox);
@@ -204,10 +214,16 @@ void CSpecForm::Connect()
         PartTextEdited(partNameEdit_, static_cast<int>(SpecField::Name));
         RefreshPartList();
     });
-    connect(minCostEdit_, &QLineEdit::textEdited, this,
-            [this] { PartTextEdited(minCostEdit_, static_cast<int>(SpecField::MinCost)); });
-    connect(maxCostEdit_, &QLineEdit::textEdited, this,
-            [this] { PartTextEdited(maxCostEdit_, static_cast<int>(SpecField::MaxCost)); });
+    for (const auto& [edit, field] : {std::pair(minCostEdit_, SpecField::MinCost),
+                                      std::pair(maxCostEdit_, SpecField::MaxCost)}) {
+        // A cost emptied on the way to a new one is held by the field alone; the stored cost stays.
+        connect(edit, &QLineEdit::textEdited, this, [this, edit, field](const QString& text) {
+            if (!SpecTextValidator::IsBlank(text))
+                PartTextEdited(edit, static_cast<int>(field));
+        });
+        connect(edit, &QLineEdit::editingFinished, this,
+                [this, edit, field] { FinishCostEdit(edit, static_cast<int>(field)); });
+    }
     connect(regionGroup_, &QButtonGroup::idClicked, this, [this](int region) { SetRegion(region); });
     connect(specialGroup_, &QButtonGroup::idClicked, this, [this](int special) { SetSpecial(special); });
     connect(clearSpecialButton_, &QPushButton::clicked, this, [this] {
@@ -292,6 +308,23 @@ void CSpecForm::PartTextEdited(QLineEdit* edit, int field)
     if (!doc_.SetPartText(*currentPart_, specField, ToSpec(edit->text())))
         edit->setText(FromSpec(*currentPart_->Text(specField)));
     MarkEdited();
+}
+
+bool CSpecForm::FinishCostEdit(QLineEdit* edit, int field)
+{
+    if (currentPart_ == nullptr || !SpecTextValidator::IsBlank(edit->text()))
+        return true;
+    const SpecField specField = static_cast<SpecField>(field);
+    // The document refuses a blank cost and says why.
+    doc_.SetPartText(*currentPart_, specField, ToSpec(edit->text()));
+    edit->setText(FromSpec(*currentPart_->Text(specField)));
+    return false;
+}
+
+bool CSpecForm::FinishEditing()
+{
+    return FinishCostEdit(minCostEdit_, static_cast<int>(SpecField::MinCost)) &&
+           FinishCostEdit(maxCostEdit_, static_cast<int>(SpecField::MaxCost));
 }
 
 void CSpecForm::SetRegion(int32_t region)
@@ -437,9 +470,10 @@ void CSpecForm::RefreshPartList()
             continue;
         CPartListCtrl::Marks marks = {-1, -1, -1, -1};
         if (currentPart_ != nullptr) {
+            // Both dependencies show when both are there, so every click on a dependency cell shows.
             if (currentPart_->HasAttachDep(part->Id))
                 marks[0] = PartIcons::kAttachMark;
-            else if (currentPart_->HasRemoveDep(part->Id))
+            if (currentPart_->HasRemoveDep(part->Id))
                 marks[1] = PartIcons::kRemoveMark;
             if ((currentPart_->MutualExcMask & part->MutualExcMask) != 0)
                 marks[2] = PartIcons::kSetMark;

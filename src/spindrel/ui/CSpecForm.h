@@ -32,7 +32,8 @@ std::optional<std::vector<std::string>> ReadObjectNames(const QenStr& path);
 // fields of the current part. Every edit goes straight into the document, which the form only points to; each
 // control writes back only its own field, and only when the user changes it (filling the controls writes
 // nothing). A value the document refuses is reported by the document and the control shows the stored value
-// again. The form emits Edited after every edit so the window can show the modified mark.
+// again; a cost field may stand blank while a new cost is typed, and is reported only when the user leaves it.
+// The form emits Edited after every edit so the window can show the modified mark.
 class CSpecForm : public QWidget {
     Q_OBJECT
 public:
@@ -51,6 +52,8 @@ public:
     // list. Names of a file that cannot be read are not offered: the list then has none.
     void LoadMeshNames();
     void SetGridLines(bool on);
+    // Before a save: a cost field left blank is reported and shows the stored cost again. False when one was.
+    bool FinishEditing();
 
     static int PartImage(const CSpecPart& part);
 
@@ -95,6 +98,8 @@ private:
     void SetRegionRadio(int32_t region);
     void SetSpecialRadio(int32_t special);
     void PartTextEdited(QLineEdit* edit, int field);
+    // Leaving a cost field: a blank one is reported and shows the stored cost again. False when it was blank.
+    bool FinishCostEdit(QLineEdit* edit, int field);
     void SetRegion(int32_t region);
     void SetSpecial(int32_t special);
     void SetFlag(bool CSpecPart::*flag, bool on);

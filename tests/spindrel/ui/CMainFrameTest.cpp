@@ -101,6 +101,41 @@ TEST_F(CMainFrameTest, AFailedSaveIsShownNamingTheFileAndKeepsTheDocumentModifie
     ::chmod(readOnly.c_str(), 0755);
 }
 
+// A file without write permission is reported and left alone, also for a user the system would let write it
+// (the tests may run as root); Save As onto such a file is refused the same way.
+TEST_F(CMainFrameTest, AReadOnlyFileIsReportedAndLeftAlone)
+{
+    Open();
+    OpenSpec("car/Rig.spec", kRigSpec);
+    const std::filesystem::path other = folder.WriteFile("car/Van.spec", "Car: \"Van\"\r\n");
+    const std::filesystem::path spec = folder.Path() / "car" / "Rig.spec";
+    ASSERT_EQ(::chmod(spec.c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(other.c_str(), 0444), 0);
+    QTest::keyClicks(Form().CarNameEdit(), "!");
+
+    EXPECT_FALSE(frame->OnSave());
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_EQ(desktop.messages[0].icon, Desktop::Icon::Critical);
+    EXPECT_EQ(desktop.messages[0].text, QStringLiteral("Cannot save %1:\n%1 is read-only.")
+                                            .arg(QString::fromStdString(spec.string())));
+    desktop.saveNames = {QString::fromStdString(other.string())};
+    EXPECT_FALSE(frame->OnSaveAs());
+    ASSERT_EQ(desktop.messages.size(), 2u);
+    EXPECT_TRUE(desktop.messages[1].text.endsWith(QStringLiteral(" is read-only.")));
+    EXPECT_EQ(folder.ReadFile("car/Rig.spec"), kRigSpec);
+    EXPECT_EQ(folder.ReadFile("car/Van.spec"), "Car: \"Van\"\r\n");
+    EXPECT_TRUE(Doc().IsModified());
+    EXPECT_TRUE(frame->isWindowModified());
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Rig.spec[*] - Spindrel"));
+
+    // Made writable again, the file is saved and keeps its mode.
+    ASSERT_EQ(::chmod(spec.c_str(), 0640), 0);
+    EXPECT_TRUE(frame->OnSave());
+    EXPECT_NE(folder.ReadFile("car/Rig.spec").find("Car: \"Rig!\""), std::string::npos);
+    EXPECT_EQ(std::filesystem::status(spec).permissions(), std::filesystem::perms(0640));
+    EXPECT_FALSE(Doc().IsModified());
+}
+
 TEST_F(CMainFrameTest, AFileThatCannotBeReadIsNamedAndTheDocumentStays)
 {
     Open();

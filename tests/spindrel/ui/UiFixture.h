@@ -7,10 +7,14 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include <QApplication>
+#include <QImage>
 #include <QSettings>
 #include <QTest>
 
@@ -18,7 +22,14 @@
 #include "spindrel/ui/CMainFrame.h"
 #include "spindrel/ui/CPartListCtrl.h"
 #include "spindrel/ui/Desktop.h"
+#include "spindrel/ui/PartIcons.h"
 #include "support/TempFolder.h"
+
+// Texts in failure messages as text rather than as the bytes of their characters.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 // The desktop as a test scripts it: answers come from queues (Yes and Discard when empty), dialogs run through a
 // handler (Rejected when none), and every message, start and timed call is recorded.
@@ -173,6 +184,56 @@ protected:
     void ClickCell(int row, int column)
     {
         QTest::mouseClick(List().viewport(), Qt::LeftButton, Qt::NoModifier, CellCenter(row, column));
+    }
+    // Lets the list lay out its rows (from a zero timer) and then its scroll bars (from the request that posts).
+    static void Settle()
+    {
+        QApplication::processEvents();
+        QApplication::processEvents();
+    }
+    // Makes the window the active one, so that focus moves and key events reach it as the user's would.
+    void Activate()
+    {
+        QApplication::setActiveWindow(frame.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    }
+    // Whether the whole icon of the image shows in the cell of a row that is not selected (a selected row tints
+    // its icons), read from a picture of the list as drawn: the cell holds as many pixels of the icon's colour as
+    // the icon itself.
+    bool Drawn(int row, int column, int image)
+    {
+        const QImage icon = PartIcons::Icon(image).pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QRgb colour = MostCommonOpaqueColour(icon);
+        const QImage shown = List().viewport()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QRect cell = List().visualRect(List().model()->index(row, column)) & shown.rect();
+        const int inIcon = PixelsOf(icon, icon.rect(), colour);
+        return inIcon > 0 && PixelsOf(shown, cell, colour) == inIcon;
+    }
+    static QRgb MostCommonOpaqueColour(const QImage& image)
+    {
+        std::map<QRgb, int> counts;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qAlpha(image.pixel(x, y)) == 255)
+                    ++counts[image.pixel(x, y)];
+            }
+        }
+        QRgb most = 0;
+        int mostCount = 0;
+        for (const auto& [colour, count] : counts) {
+            if (count > mostCount)
+                std::tie(most, mostCount) = std::pair(colour, count);
+        }
+        return most;
+    }
+    static int PixelsOf(const QImage& image, const QRect& area, QRgb colour)
+    {
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x)
+                count += image.pixel(x, y) == colour ? 1 : 0;
+        }
+        return count;
     }
     std::vector<int32_t> RowIds()
     {
