@@ -119,6 +119,37 @@ TEST(MeshTest, ASharingMeshOwnsNothing)
     EXPECT_TRUE(self.OwnsGeometry());
 }
 
+// The owner sharing back from a mesh that shares its data must neither free that data nor give up owning it.
+TEST(MeshTest, SharingBackFromASharerKeepsTheDataAndItsOwner)
+{
+    for (bool ownerFirst : {false, true}) {
+        SCOPED_TRACE(ownerFirst ? "owner deleted first" : "sharer deleted first");
+        auto owner = std::make_unique<Mesh>(2, 0);
+        owner->geometry->vertices[0].position.Set(0.0f, 3.0f, 4.0f);
+        auto* level = new LodEntry(owner->geometry, 100.0f);
+        owner->lods->Insert(level);
+        Geometry* geometry = owner->geometry;
+        LodList* lods = owner->lods;
+        auto sharer = std::make_unique<Mesh>();
+        sharer->ShareFrom(*owner);
+        sharer->name = "door";
+
+        EXPECT_EQ(owner->ShareFrom(*sharer), 1);
+        EXPECT_EQ(owner->geometry, geometry);
+        EXPECT_EQ(owner->lods, lods);
+        EXPECT_TRUE(owner->OwnsGeometry());
+        EXPECT_FALSE(sharer->OwnsGeometry());
+        EXPECT_STREQ(owner->name.c_str(), "door");
+        // Update ran on the live geometry: (0, 3, 4) is 5 from the origin.
+        EXPECT_EQ(owner->bounds.radius, 5.0f);
+        EXPECT_EQ(owner->lods->Pick(150.0f), level->GetGeometry());
+        if (ownerFirst)
+            owner.reset();
+        sharer.reset();
+        owner.reset();
+    }
+}
+
 TEST(MeshTest, DrawNeedsADeviceACameraAndAWorld)
 {
     Mesh loose;
