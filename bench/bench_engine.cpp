@@ -8,7 +8,13 @@
 #include <cmath>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <vector>
+
+#include "engine/DeviceGeometry.h"
+#include "engine/DeviceResourceList.h"
+#include "engine/Geometry.h"
+#include "engine/LodList.h"
 
 namespace {
 
@@ -56,7 +62,107 @@ void BM_FastInvSqrt(benchmark::State& state)
     state.counters["aim"] = 1.0;
 }
 
+// The list benchmarks handle kItems items either in one list of kItems or in lists of kShortList each, over the
+// same number of records, so that both runs touch as much memory; "ratio" is the long list's time over the short
+// lists'. A list whose cost per item grows with its length shows a ratio that climbs towards kItems / kShortList.
+constexpr int kItems = 64000;
+constexpr int kShortList = 4000;
+
+// timedRun(listLength) prepares kItems items in lists of listLength, times only the operation under test and
+// returns those seconds.
+void LongListAgainstShortLists(benchmark::State& state, const std::function<double(int)>& timedRun)
+{
+    double longTotal = 0;
+    double shortTotal = 0;
+    for (auto _ : state) {
+        const double seconds = timedRun(kItems);
+        longTotal += seconds;
+        shortTotal += timedRun(kShortList);
+        state.SetIterationTime(seconds);
+    }
+    state.counters["baseline_ms"] = shortTotal * 1000.0 / static_cast<double>(state.iterations());
+    state.counters["ratio"] = longTotal / shortTotal;
+    // Linear: the time per item does not depend on the length of the list.
+    state.counters["aim"] = 1.5;
+}
+
+// One triangle: what each level copies.
+std::unique_ptr<Geometry> Triangle()
+{
+    auto triangle = std::make_unique<Geometry>(3, 1);
+    for (int i = 0; i < 3; ++i) {
+        triangle->vertices[i].position = Vector3(static_cast<float>(i), static_cast<float>(i % 2), 0.0f);
+        triangle->polygons[0].corners[i] = &triangle->vertices[i];
+    }
+    return triangle;
+}
+
+// kItems entries over a small shared geometry, of ascending distance within each run of listLength: the order in
+// which levels are built and stored.
+std::vector<LodEntry*> AscendingEntries(const Geometry& source, int listLength)
+{
+    std::vector<LodEntry*> entries;
+    entries.reserve(kItems);
+    for (int i = 0; i < kItems; ++i)
+        entries.push_back(new LodEntry(&source, 1.0f + static_cast<float>(i % listLength)));
+    return entries;
+}
+
+void BM_LodListInsert(benchmark::State& state)
+{
+    const std::unique_ptr<Geometry> source = Triangle();
+    LongListAgainstShortLists(state, [&](int listLength) {
+        const std::vector<LodEntry*> entries = AscendingEntries(*source, listLength);
+        std::vector<LodList> lists(static_cast<std::size_t>(kItems / listLength));
+        return SecondsOf([&] {
+            for (int i = 0; i < kItems; ++i)
+                lists[static_cast<std::size_t>(i / listLength)].Insert(entries[static_cast<std::size_t>(i)]);
+            benchmark::DoNotOptimize(lists.front().First());
+        });
+    });
+}
+
+void BM_LodListCopy(benchmark::State& state)
+{
+    const std::unique_ptr<Geometry> source = Triangle();
+    LongListAgainstShortLists(state, [&](int listLength) {
+        const std::size_t count = static_cast<std::size_t>(kItems / listLength);
+        std::vector<LodList> originals(count);
+        const std::vector<LodEntry*> entries = AscendingEntries(*source, listLength);
+        for (int i = 0; i < kItems; ++i)
+            originals[static_cast<std::size_t>(i / listLength)].Insert(entries[static_cast<std::size_t>(i)]);
+        std::vector<LodList> copies(count);
+        return SecondsOf([&] {
+            for (std::size_t k = 0; k < count; ++k)
+                copies[k].CopyFrom(originals[k]);
+            benchmark::DoNotOptimize(copies.front().First());
+        });
+    });
+}
+
+// Releasing a device's records newest first, as a scene torn down in reverse order of binding does.
+void BM_ResourceListRemoveNewestFirst(benchmark::State& state)
+{
+    LongListAgainstShortLists(state, [&](int listLength) {
+        std::vector<std::unique_ptr<DeviceGeometry>> records;
+        records.reserve(kItems);
+        std::vector<DeviceResourceList> lists(static_cast<std::size_t>(kItems / listLength));
+        for (int i = 0; i < kItems; ++i) {
+            records.push_back(std::make_unique<DeviceGeometry>(nullptr, nullptr));
+            lists[static_cast<std::size_t>(i / listLength)].Add(records.back().get());
+        }
+        return SecondsOf([&] {
+            for (int i = kItems - 1; i >= 0; --i)
+                lists[static_cast<std::size_t>(i / listLength)].Remove(records[static_cast<std::size_t>(i)].get());
+            benchmark::DoNotOptimize(lists.front().Head());
+        });
+    });
+}
+
 } // namespace
 
 BENCHMARK(BM_FastInvSqrt)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LodListInsert)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LodListCopy)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResourceListRemoveNewestFirst)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

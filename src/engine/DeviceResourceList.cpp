@@ -1,8 +1,18 @@
 #include "engine/DeviceResourceList.h"
 
-bool DeviceResourceList::Add(BaseObject* record)
+namespace {
+
+// The records of a DeviceResourceList link only to one another.
+DeviceResource* Linked(BaseObject* link)
 {
-    if (!record || record->next || record->previous || record == head_)
+    return static_cast<DeviceResource*>(link);
+}
+
+} // namespace
+
+bool DeviceResourceList::Add(DeviceResource* record)
+{
+    if (!record || record->list_ || record->next || record->previous)
         return false;
     record->previous = tail_;
     record->next = nullptr;
@@ -11,35 +21,31 @@ bool DeviceResourceList::Add(BaseObject* record)
     else
         head_ = record;
     tail_ = record;
+    record->list_ = this;
     ++count_;
     return true;
 }
 
-int DeviceResourceList::Contains(const BaseObject* record) const
+int DeviceResourceList::Contains(const DeviceResource* record) const
 {
-    if (!record)
-        return 0;
-    for (const BaseObject* node = head_; node; node = node->next) {
-        if (node == record)
-            return 1;
-    }
-    return 0;
+    return record && record->list_ == this ? 1 : 0;
 }
 
-bool DeviceResourceList::Remove(BaseObject* record)
+bool DeviceResourceList::Remove(DeviceResource* record)
 {
     if (!Contains(record))
         return false;
     if (record->previous)
         record->previous->next = record->next;
     else
-        head_ = record->next;
+        head_ = Linked(record->next);
     if (record->next)
         record->next->previous = record->previous;
     else
-        tail_ = record->previous;
+        tail_ = Linked(record->previous);
     record->next = nullptr;
     record->previous = nullptr;
+    record->list_ = nullptr;
     --count_;
     return true;
 }
@@ -47,7 +53,7 @@ bool DeviceResourceList::Remove(BaseObject* record)
 void DeviceResourceList::DeleteAll()
 {
     while (head_) {
-        BaseObject* record = head_;
+        DeviceResource* record = head_;
         Remove(record);
         delete record;
     }

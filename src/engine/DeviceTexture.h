@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "foundation/BaseObject.h"
+#include "engine/DeviceResource.h"
 
 class RenderDevice;
 class Texture;
@@ -10,7 +10,7 @@ class Texture;
 // The binding of a Texture to a rendering device: the texture's size when it was made and the pixel format the
 // device's texture interface chose for it. Constructing one links the texture to it. It points to the texture
 // without owning it and never reads it after construction.
-class DeviceTexture : public BaseObject {
+class DeviceTexture : public DeviceResource {
 public:
     DeviceTexture(Texture* texture, RenderDevice* device, std::uint32_t flags);
 

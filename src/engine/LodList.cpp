@@ -24,11 +24,15 @@ int LodList::Insert(LodEntry* entry)
 {
     if (!entry || entry->list_ || !(entry->distance_ > 0.0f))
         return 0;
-    LodEntry* before = nullptr;
-    LodEntry* after = first_;
-    while (after && !(after->distance_ > entry->distance_)) {
-        before = after;
-        after = after->next_;
+    LodEntry* before = last_;
+    LodEntry* after = nullptr;
+    if (last_ && last_->distance_ > entry->distance_) {
+        before = nullptr;
+        after = first_;
+        while (!(after->distance_ > entry->distance_)) {
+            before = after;
+            after = after->next_;
+        }
     }
     entry->previous_ = before;
     entry->next_ = after;
@@ -38,6 +42,8 @@ int LodList::Insert(LodEntry* entry)
         first_ = entry;
     if (after)
         after->previous_ = entry;
+    else
+        last_ = entry;
     entry->list_ = this;
     return 1;
 }
@@ -52,6 +58,8 @@ int LodList::Remove(LodEntry* entry)
         first_ = entry->next_;
     if (entry->next_)
         entry->next_->previous_ = entry->previous_;
+    else
+        last_ = entry->previous_;
     entry->previous_ = nullptr;
     entry->next_ = nullptr;
     entry->list_ = nullptr;

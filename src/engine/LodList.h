@@ -39,7 +39,8 @@ public:
     ~LodList();
 
     // Links entry before the first entry of a greater distance (after those of an equal one) and takes it over.
-    // 0, changing nothing, for a null entry, one already in a list, or a distance that is not above 0.
+    // 0, changing nothing, for a null entry, one already in a list, or a distance that is not above 0. An entry
+    // that goes last (lists are built and copied in ascending order) is appended without a walk.
     int Insert(LodEntry* entry);
     // Unlinks entry and hands it back to the caller; 0 when it is not in this list.
     int Remove(LodEntry* entry);
@@ -53,4 +54,5 @@ public:
 
 private:
     LodEntry* first_ = nullptr;
+    LodEntry* last_ = nullptr;
 };

@@ -69,15 +69,17 @@ int Mesh::Update()
 
 int Mesh::ShareFrom(const Mesh& other)
 {
-    if (&other == this)
-        return Update();
-    if (ownsData_) {
-        delete geometry;
-        delete lods;
+    // Sharing what this mesh already holds (itself, or a mesh that shares from it) keeps its data and its
+    // ownership: deleting them first would hand it freed pointers.
+    if (geometry != other.geometry || lods != other.lods) {
+        if (ownsData_) {
+            delete geometry;
+            delete lods;
+        }
+        geometry = other.geometry;
+        lods = other.lods;
+        ownsData_ = false;
     }
-    geometry = other.geometry;
-    lods = other.lods;
-    ownsData_ = false;
     name = other.name;
     return Update();
 }

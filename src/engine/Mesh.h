@@ -21,7 +21,8 @@ public:
     int Draw(RenderDevice* device, Camera* camera) override;
 
     // Uses other's geometry, LOD list and name from now on (deleting its own) without owning them, then
-    // Update(). Sharing from itself changes nothing.
+    // Update(). Sharing the geometry and list it already holds (from itself, or from a mesh that shares its data)
+    // keeps them and their ownership.
     int ShareFrom(const Mesh& other);
     bool OwnsGeometry() const { return ownsData_; }
 

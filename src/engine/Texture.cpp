@@ -109,9 +109,8 @@ int Texture::MipChainPixels(int levels)
 
 void Texture::FitPowerOfTwo(int width, int height)
 {
-    const int side = (width < 1 || height < 1) ? 0 : std::max(FloorPowerOfTwo(width), FloorPowerOfTwo(height));
-    if (side == 0) {
-        // Nothing to fit: the texture becomes empty (a palette is kept) and gets no chain.
+    if (Width() < 1 || Height() < 1) {
+        // An image with a zero side has no pixel to fit: it becomes 0 x 0 (a palette is kept) with no chain.
         mipLevels = kNoSide;
         if (Width() != 0 || Height() != 0 || PixelCount() != 0) {
             std::vector<std::uint8_t> palette;
@@ -122,8 +121,11 @@ void Texture::FitPowerOfTwo(int width, int height)
         }
         return;
     }
+    // A size below 1 counts as 0, so the other size decides; when both are below 1 the scale is refused with
+    // the image's error and the pixels stay.
+    const int side = std::max(FloorPowerOfTwo(width), FloorPowerOfTwo(height));
     mipLevels = 0;
-    while ((1 << mipLevels) != side)
+    while (mipLevels < kNoSide && (1 << mipLevels) != side)
         ++mipLevels;
     if (side != Width() || side != Height())
         Image::Scale(side, side);

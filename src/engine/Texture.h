@@ -34,8 +34,10 @@ public:
     // Scaling a texture through the Image interface fits it instead.
     void Scale(int width, int height) override { FitPowerOfTwo(width, height); }
 
-    // Rescales to the larger of the two sizes rounded down to a power of two (at most 256), sets mipLevels, and
-    // builds the mip chain when flags ask for it. A size below 1 gives side 0: no pixels, mipLevels 9, no chain.
+    // Rescales to the larger of the two sizes rounded down to a power of two (at most 256; a size below 1
+    // counts as 0), sets mipLevels, and builds the mip chain when flags ask for it. An image with a zero side
+    // becomes 0 x 0 with mipLevels 9 and no chain; sizes both below 1 give mipLevels 9 and a refused scale (the
+    // image's error), leaving the pixels as they were.
     void FitPowerOfTwo(int width, int height);
     // Replaces the pixels by the mip chain of level 0. Needs a square power-of-two texture (mipLevels 0-8);
     // otherwise, or when a buffer cannot be made, changes nothing and returns false.

@@ -187,6 +187,33 @@ TEST(GeometryTest, GenerateMappingIsSphericalAroundTheOrigin)
     EXPECT_EQ(geometry.polygons[1].uv2[1].v, -0.5f);
 }
 
+// Behind the origin (z < 0) u runs from one half to one turn; a face across the seam at +x (u 0) is then brought
+// within half a unit of its corner 0, so its +x corner reads 1 rather than 0.
+TEST(GeometryTest, GenerateMappingBehindTheOriginAndAcrossTheSeam)
+{
+    Geometry geometry;
+    Build(geometry, {{1, 0, -1}, {3, 0, 0}, {0, 0, -2}, {0, 1, -1}, {-1, 0, -1}}, {{0, 1, 2}, {3, 4, 2}});
+    geometry.GenerateMapping(0);
+
+    const Polygon& seam = geometry.polygons[0];
+    // (1, 0, -1): acos(x / r) is an eighth of a turn, 2 pi less that is seven eighths.
+    EXPECT_NEAR(seam.uv1[0].u, 0.875f, 1e-6);
+    // (3, 0, 0) maps to u 0, one unit below corner 0's 0.875 at more than half a unit: it becomes exactly 1.
+    EXPECT_EQ(seam.uv1[1].u, 1.0f);
+    // (0, 0, -2): a quarter turn taken from the full turn, three quarters.
+    EXPECT_NEAR(seam.uv1[2].u, 0.75f, 1e-6);
+    for (int j = 0; j < 3; ++j)
+        EXPECT_EQ(seam.uv1[j].v, -0.5f) << j;
+
+    const Polygon& behind = geometry.polygons[1];
+    // (0, 1, -1): 45 degrees up (v = -(1/4 + 1/2)), straight behind in x-z (u three quarters).
+    EXPECT_NEAR(behind.uv1[0].u, 0.75f, 1e-6);
+    EXPECT_NEAR(behind.uv1[0].v, -0.75f, 1e-6);
+    // (-1, 0, -1): three eighths of a turn taken from the full turn, five eighths.
+    EXPECT_NEAR(behind.uv1[1].u, 0.625f, 1e-6);
+    EXPECT_NEAR(behind.uv1[2].u, 0.75f, 1e-6);
+}
+
 TEST(GeometryTest, ToFixedUVCoversEveryPolygonOfTheSet)
 {
     Geometry geometry(0, 2);

@@ -92,6 +92,52 @@ TEST(LodListTest, EqualDistancesGoAfterTheExistingOnes)
     EXPECT_EQ(list.Pick(50.0f), second50->GetGeometry());
 }
 
+// Entries that go last are appended; the others are placed by distance. The end of the list must follow every
+// insertion and removal: after the last entry is removed, a new entry links to the one before it.
+TEST(LodListTest, InsertAtTheEndAfterTheLastWasRemoved)
+{
+    Geometry source;
+    LodList list;
+    list.Insert(new LodEntry(&source, 10.0f));
+    auto* last = new LodEntry(&source, 30.0f);
+    list.Insert(last);
+    std::unique_ptr<LodEntry> removed(last);
+    EXPECT_EQ(list.Remove(last), 1);
+    auto* twenty = new LodEntry(&source, 20.0f);
+    EXPECT_EQ(list.Insert(twenty), 1);
+    EXPECT_EQ(Distances(list), (std::vector<float>{10.0f, 20.0f}));
+    EXPECT_EQ(list.Pick(1000.0f), twenty->GetGeometry());
+
+    for (float distance : {40.0f, 5.0f, 25.0f, 40.0f, 1.0f, 50.0f})
+        EXPECT_EQ(list.Insert(new LodEntry(&source, distance)), 1);
+    EXPECT_EQ(Distances(list), (std::vector<float>{1.0f, 5.0f, 10.0f, 20.0f, 25.0f, 40.0f, 40.0f, 50.0f}));
+
+    // Emptied and filled again.
+    while (LodEntry* entry = list.First()) {
+        list.Remove(entry);
+        delete entry;
+    }
+    EXPECT_EQ(list.Pick(1000.0f), nullptr);
+    auto* only = new LodEntry(&source, 7.0f);
+    EXPECT_EQ(list.Insert(only), 1);
+    EXPECT_EQ(list.First(), only);
+    EXPECT_EQ(Distances(list), std::vector<float>{7.0f});
+}
+
+TEST(LodListTest, CopyFromMergesIntoAListThatHasEntries)
+{
+    Geometry source;
+    LodList list;
+    for (float distance : {15.0f, 30.0f})
+        list.Insert(new LodEntry(&source, distance));
+    LodList other;
+    for (float distance : {10.0f, 20.0f, 30.0f, 40.0f})
+        other.Insert(new LodEntry(&source, distance));
+    list.CopyFrom(other);
+    EXPECT_EQ(Distances(list), (std::vector<float>{10.0f, 15.0f, 20.0f, 30.0f, 30.0f, 40.0f}));
+    EXPECT_EQ(Distances(other), (std::vector<float>{10.0f, 20.0f, 30.0f, 40.0f}));
+}
+
 TEST(LodListTest, RemoveHandsBackOnlyItsOwnEntries)
 {
     Geometry source;

@@ -1,5 +1,6 @@
 #include "engine/Mesh.h"
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -117,6 +118,37 @@ TEST(MeshTest, ASharingMeshOwnsNothing)
     Mesh self(1, 0);
     EXPECT_EQ(self.ShareFrom(self), 1);
     EXPECT_TRUE(self.OwnsGeometry());
+}
+
+// The owner sharing back from a mesh that shares its data must neither free that data nor give up owning it.
+TEST(MeshTest, SharingBackFromASharerKeepsTheDataAndItsOwner)
+{
+    for (bool ownerFirst : {false, true}) {
+        SCOPED_TRACE(ownerFirst ? "owner deleted first" : "sharer deleted first");
+        auto owner = std::make_unique<Mesh>(2, 0);
+        owner->geometry->vertices[0].position.Set(0.0f, 3.0f, 4.0f);
+        auto* level = new LodEntry(owner->geometry, 100.0f);
+        owner->lods->Insert(level);
+        Geometry* geometry = owner->geometry;
+        LodList* lods = owner->lods;
+        auto sharer = std::make_unique<Mesh>();
+        sharer->ShareFrom(*owner);
+        sharer->name = "door";
+
+        EXPECT_EQ(owner->ShareFrom(*sharer), 1);
+        EXPECT_EQ(owner->geometry, geometry);
+        EXPECT_EQ(owner->lods, lods);
+        EXPECT_TRUE(owner->OwnsGeometry());
+        EXPECT_FALSE(sharer->OwnsGeometry());
+        EXPECT_STREQ(owner->name.c_str(), "door");
+        // Update ran on the live geometry: (0, 3, 4) is 5 from the origin.
+        EXPECT_EQ(owner->bounds.radius, 5.0f);
+        EXPECT_EQ(owner->lods->Pick(150.0f), level->GetGeometry());
+        if (ownerFirst)
+            owner.reset();
+        sharer.reset();
+        owner.reset();
+    }
 }
 
 TEST(MeshTest, DrawNeedsADeviceACameraAndAWorld)
@@ -253,6 +285,76 @@ TEST_F(MeshScene, OverlaysFollowTheMeshFlagsAndTheWorldMask)
         }
         EXPECT_EQ(batches, test.batches);
     }
+}
+
+// With every overlay on, they come in this order: box, circles, axes, pivot axes, vertex normals, face normals;
+// each in its own colour and length.
+TEST_F(MeshScene, OverlaysComeInOrderWithTheirColoursAndLengths)
+{
+    Geometry& geometry = *mesh.geometry;
+    geometry.Allocate(3, 1);
+    geometry.vertices[0].position.Set(-3.0f, -3.0f, 0.0f);
+    geometry.vertices[1].position.Set(3.0f, -3.0f, 0.0f);
+    geometry.vertices[2].position.Set(0.0f, 3.0f, 0.0f);
+    const Vector3 up(0.0f, 0.0f, 1.0f);
+    for (int i = 0; i < 3; ++i) {
+        geometry.vertices[i].normal = up;
+        geometry.polygons[0].corners[i] = &geometry.vertices[i];
+    }
+    geometry.polygons[0].normal = up;
+    mesh.Update();
+    mesh.pivot.Set(0.5f, 0.0f, 0.0f);
+    mesh.overlayFlags = 63u;
+    world.overlayMask = 65535u;
+
+    EXPECT_EQ(DrawFrame(), 1);
+    const auto batches = device.CallsOf(Op::kDrawPrimitives);
+    std::vector<int> shapes;
+    for (const auto& call : batches) {
+        shapes.push_back(call.type);
+        shapes.push_back(call.count);
+    }
+    ASSERT_EQ(shapes, (std::vector<int>{2, 24, 3, 33, 3, 33, 3, 33, 2, 6, 2, 6, 2, 2, 2, 2, 2, 2, 2, 2}));
+
+    const Vector3 white(1.0f, 1.0f, 1.0f);
+    EXPECT_EQ(batches[0].vertices[0].colour, white);
+    // The circles have the bounding radius, the distance of (-3, -3, 0) from the origin; the first point of the
+    // first circle lies on +x.
+    EXPECT_EQ(batches[1].vertices[0].position, Vector3(std::sqrt(18.0f), 0.0f, 0.0f));
+    EXPECT_EQ(batches[1].vertices[0].colour, white);
+
+    struct Line {
+        Vector3 from, to, colour;
+    };
+    const auto expectLines = [](const RecordingDevice::Call& call, const std::vector<Line>& lines) {
+        ASSERT_EQ(call.vertices.size(), lines.size() * 2);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(call.vertices[2 * i].position, lines[i].from);
+            EXPECT_EQ(call.vertices[2 * i + 1].position, lines[i].to);
+            EXPECT_EQ(call.vertices[2 * i].colour, lines[i].colour);
+            EXPECT_EQ(call.vertices[2 * i + 1].colour, lines[i].colour);
+        }
+    };
+    const Vector3 red(1.0f, 0.0f, 0.0f);
+    const Vector3 green(0.0f, 1.0f, 0.0f);
+    const Vector3 blue(0.0f, 0.0f, 1.0f);
+    const Vector3 origin;
+    const Vector3 pivot(0.5f, 0.0f, 0.0f);
+    expectLines(batches[4], {{origin, {2.0f, 0.0f, 0.0f}, red},
+                             {origin, {0.0f, 2.0f, 0.0f}, green},
+                             {origin, {0.0f, 0.0f, 2.0f}, blue}});
+    expectLines(batches[5], {{pivot, {2.5f, 0.0f, 0.0f}, red},
+                             {pivot, {0.5f, 2.0f, 0.0f}, green},
+                             {pivot, {0.5f, 0.0f, 2.0f}, blue}});
+    const Vector3 vertexColour(1.0f, 0.4f, 0.4f);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const Vector3 p = geometry.vertices[i].position;
+        expectLines(batches[6 + i], {{p, p + up, vertexColour}});
+    }
+    // The face normal starts at the corners' average, (0, -3, 0) / 3.
+    expectLines(batches[9], {{{0.0f, -1.0f, 0.0f}, {0.0f, -1.0f, 1.0f}, {0.5f, 0.5f, 0.9f}}});
 }
 
 } // namespace

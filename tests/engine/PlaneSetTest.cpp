@@ -67,6 +67,32 @@ TEST(PlaneSetTest, TransformMovesThePlanesToWorldSpace)
     EXPECT_EQ(set.world[1].d, 2.0f);
 }
 
+// The 3x3 part scales the normal and it stays so: normal (0, 0, 1), d 2.5 under a scale of 2 has its point
+// (0, 0, 2.5) moved to (0, 0, 5) and its normal to (0, 0, 2), so d = (0, 0, 2) . (0, 0, 5) = 10.
+TEST(PlaneSetTest, TransformUnderAScaleKeepsTheScaledNormal)
+{
+    PlaneSet set(2);
+    set.local[0].normal.Set(0.0f, 0.0f, 1.0f);
+    set.local[0].d = 2.5f;
+    set.local[1].normal.Set(0.0f, 1.0f, 0.0f);
+    set.local[1].d = -1.0f;
+    Matrix scale = ScaleMatrix(2.0f, 2.0f, 2.0f);
+    set.Transform(scale);
+    EXPECT_EQ(set.world[0].normal, Vector3(0.0f, 0.0f, 2.0f));
+    EXPECT_EQ(set.world[0].d, 10.0f);
+    // (0, -1, 0) goes to (0, -2, 0) and d = (0, 2, 0) . (0, -2, 0) = -4.
+    EXPECT_EQ(set.world[1].normal, Vector3(0.0f, 2.0f, 0.0f));
+    EXPECT_EQ(set.world[1].d, -4.0f);
+
+    // With a translation (0, 0, 3) as well the point lands at (0, 0, 8): d = 16.
+    scale[3].Set(0.0f, 0.0f, 3.0f);
+    set.Transform(scale);
+    EXPECT_EQ(set.world[0].normal, Vector3(0.0f, 0.0f, 2.0f));
+    EXPECT_EQ(set.world[0].d, 16.0f);
+    EXPECT_EQ(set.local[0].normal, Vector3(0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(set.local[0].d, 2.5f);
+}
+
 TEST(PlaneSetTest, ContainsBoxTestsTheFarthestCornerOfEachPlane)
 {
     PlaneSet set(1);

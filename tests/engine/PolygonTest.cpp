@@ -142,4 +142,27 @@ TEST(PolygonTest, FixMappingWrap)
     line.FixMappingWrap(0, 1, 1);
 }
 
+// The test is "more than 0.8": a spread of exactly 0.8f changes nothing, one a float step above it wraps.
+TEST(PolygonTest, FixMappingWrapAtASpreadOfExactlyPointEight)
+{
+    const float above = std::nextafter(0.8f, 1.0f);
+    struct Case {
+        const char* name;
+        float u[3];
+        float expected[3];
+    };
+    const Case cases[] = {
+        {"exactly 0.8", {0.8f, 0.0f, 0.25f}, {0.8f, 0.0f, 0.25f}},
+        {"just above", {above, 0.0f, 0.5f}, {above, 1.0f, 0.5f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Polygon polygon;
+        SetU(polygon, 0, {c.u[0], c.u[1], c.u[2]});
+        polygon.FixMappingWrap(0, 1, 0);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(polygon.uv1[i].u, c.expected[i]) << i;
+    }
+}
+
 } // namespace

@@ -193,7 +193,7 @@ TEST(RenderDeviceTest, RecordingDeviceProjectsThroughTransformViewAndProjection)
 }
 
 // A record that counts its deletions.
-class Counted : public BaseObject {
+class Counted : public DeviceResource {
 public:
     explicit Counted(int& deleted) : deleted_(deleted) {}
     ~Counted() override { ++deleted_; }
@@ -257,6 +257,56 @@ TEST(RenderDeviceTest, ResourceListRemovesOnlyItsOwnRecords)
     EXPECT_EQ(Records(list), std::vector<BaseObject*>{});
     other.DeleteAll();
     EXPECT_EQ(deleted, 4);
+}
+
+// A record alone in its list has no links, like a free one: only its list tells them apart. Were it taken
+// into a second list, both lists would delete it.
+TEST(RenderDeviceTest, ARecordAloneInAnotherListIsRefused)
+{
+    int deleted = 0;
+    auto* sole = new Counted(deleted);
+    {
+        DeviceResourceList list;
+        DeviceResourceList other;
+        ASSERT_TRUE(other.Add(sole));
+        EXPECT_EQ(sole->List(), &other);
+        EXPECT_FALSE(list.Add(sole));
+        EXPECT_FALSE(other.Add(sole));
+        EXPECT_EQ(list.Contains(sole), 0);
+        EXPECT_EQ(other.Contains(sole), 1);
+        EXPECT_EQ(Records(list), std::vector<BaseObject*>{});
+        EXPECT_EQ(Records(other), std::vector<BaseObject*>{sole});
+
+        // Once out of its list it may go into another.
+        EXPECT_TRUE(other.Remove(sole));
+        EXPECT_EQ(sole->List(), nullptr);
+        EXPECT_TRUE(list.Add(sole));
+        EXPECT_EQ(Records(list), std::vector<BaseObject*>{sole});
+        EXPECT_EQ(Records(other), std::vector<BaseObject*>{});
+    }
+    EXPECT_EQ(deleted, 1);
+}
+
+// Records removed newest first, and from the middle, leave the head, the tail and the links right.
+TEST(RenderDeviceTest, ResourceListUnlinksFromEitherEnd)
+{
+    int deleted = 0;
+    DeviceResourceList list;
+    std::vector<Counted*> records;
+    for (int i = 0; i < 5; ++i) {
+        records.push_back(new Counted(deleted));
+        ASSERT_TRUE(list.Add(records.back()));
+    }
+    EXPECT_TRUE(list.Remove(records[4]));
+    EXPECT_TRUE(list.Remove(records[2]));
+    EXPECT_TRUE(list.Remove(records[0]));
+    EXPECT_EQ(Records(list), (std::vector<BaseObject*>{records[1], records[3]}));
+    EXPECT_TRUE(list.Add(records[2]));
+    EXPECT_EQ(Records(list), (std::vector<BaseObject*>{records[1], records[3], records[2]}));
+    delete records[0];
+    delete records[4];
+    list.DeleteAll();
+    EXPECT_EQ(deleted, 5);
 }
 
 TEST(RenderDeviceTest, BindingAGeometryReleasesItsOlderRecord)

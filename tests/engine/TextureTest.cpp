@@ -1,5 +1,6 @@
 #include "engine/Texture.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <iostream>
 #include <string>
@@ -109,10 +110,39 @@ TEST(TextureTest, ScalingThroughTheImageInterfaceFits)
     EXPECT_EQ(texture.Width(), 64);
     EXPECT_EQ(texture.Height(), 64);
     EXPECT_EQ(texture.mipLevels, 6);
+    // A size below 1 counts as 0: the other one decides, max(0, 16) = 16.
     image.Scale(0, 20);
-    EXPECT_EQ(texture.Width(), 0);
-    EXPECT_EQ(texture.PixelCount(), 0);
-    EXPECT_EQ(texture.mipLevels, 9);
+    EXPECT_EQ(texture.Width(), 16);
+    EXPECT_EQ(texture.Height(), 16);
+    EXPECT_EQ(texture.PixelCount(), 256);
+    EXPECT_EQ(texture.mipLevels, 4);
+}
+
+TEST(TextureTest, ASizeBelowOneNeverWipesTheTexture)
+{
+    // Every byte 200: the rescaled pixel (0, 0) takes all its weight from source pixel (0, 0), a weight of 255
+    // out of 256, so each byte becomes (255 x 200) >> 8 = 199.
+    Texture texture("grey", 8, 8, 32, 0);
+    std::fill(texture.Pixels(), texture.Pixels() + texture.PixelBytes(), std::uint8_t{200});
+    texture.FitPowerOfTwo(0, 20);
+    EXPECT_FALSE(texture.HasError());
+    EXPECT_EQ(texture.Width(), 16);
+    EXPECT_EQ(texture.Height(), 16);
+    EXPECT_EQ(texture.mipLevels, 4);
+    ASSERT_EQ(texture.PixelCount(), 256);
+    EXPECT_EQ(PixelBytes(texture, 0, 4), (std::vector<std::uint8_t>{199, 199, 199, 199}));
+
+    // Both sizes below 1 give side 0: mipLevels 9, and the image refuses a scale to 0 x 0 with its error code,
+    // keeping its pixels.
+    Texture kept("kept", 8, 8, 32, Texture::kBuildMipMaps);
+    std::fill(kept.Pixels(), kept.Pixels() + kept.PixelBytes(), std::uint8_t{7});
+    kept.FitPowerOfTwo(0, -1);
+    EXPECT_EQ(kept.Error(), Image::kInvalidParameters);
+    EXPECT_EQ(kept.mipLevels, 9);
+    EXPECT_EQ(kept.Width(), 8);
+    EXPECT_EQ(kept.Height(), 8);
+    ASSERT_EQ(kept.PixelCount(), 85);
+    EXPECT_EQ(PixelBytes(kept, 0, kept.PixelBytes()), std::vector<std::uint8_t>(85 * 4, 7));
 }
 
 // Each level is the truncated average of level 0, not of the level above: the blue bytes below give level 1
