@@ -9,7 +9,11 @@ void Vector3::Normalize()
         Zero();
         return;
     }
-    *this *= 1.0f / length;
+    // The reciprocal stays in double, so each component is rounded once.
+    const double inverse = 1.0 / length;
+    x = static_cast<float>(x * inverse);
+    y = static_cast<float>(y * inverse);
+    z = static_cast<float>(z * inverse);
     const float scaled = Length();
     if (!(scaled > 0.0f) || scaled > 2.0f)
         Zero();

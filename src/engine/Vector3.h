@@ -75,7 +75,12 @@ public:
 
     float Dot(const Vector3& other) const { return x * other.x + y * other.y + z * other.z; }
     float LengthSquared() const { return x * x + y * y + z * z; }
-    float Length() const { return std::sqrt(LengthSquared()); }
+    // Sums the squares and takes the root in double, rounding once to float: a float-only sum loses the last bit
+    // of lengths near 1 (a 45-degree unit normal would come out 0.99999994 long).
+    float Length() const
+    {
+        return static_cast<float>(std::sqrt(double(x) * x + double(y) * y + double(z) * z));
+    }
 
     // Makes the vector unit length. A vector whose length is zero or not a number, or whose scaled length is not
     // in (0, 2], becomes (0, 0, 0).

@@ -57,15 +57,15 @@ TEST(CameraTest, PerspectiveFrustumRadiusAndBounds)
 
     camera.SetZoom(1.0f);
     const std::vector<Plane>& planes = camera.Frustum().local;
+    // sin 45 and cos 45 round to the float 0x3F3504F3; (s, 0, s) is 1.0 long once rounded, so normalising keeps
+    // the bits exactly.
     const float side = 0.70710677f;
     const Vector3 normals[6] = {{side, 0, side}, {-side, 0, side}, {0, side, side},
                                 {0, -side, side}, {0, 0, 1}, {0, 0, -1}};
     const float ds[6] = {0.0f, 0.0f, 0.0f, 0.0f, 1.0f, -1200.0f};
     for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_FLOAT_EQ(planes[i].normal.x, normals[i].x);
-        EXPECT_FLOAT_EQ(planes[i].normal.y, normals[i].y);
-        EXPECT_FLOAT_EQ(planes[i].normal.z, normals[i].z);
+        EXPECT_EQ(planes[i].normal, normals[i]);
         EXPECT_EQ(planes[i].d, ds[i]);
     }
 }

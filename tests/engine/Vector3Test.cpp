@@ -123,7 +123,10 @@ TEST(Vector3Test, NormalizeTable)
         {"not a number", {nan, 1.0f, 0.0f}, {0.0f, 0.0f, 0.0f}},
         {"infinite length", {inf, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}},
         {"squared length overflows", {3e38f, 3e38f, 0.0f}, {0.0f, 0.0f, 0.0f}},
-        {"squared length underflows", {1e-30f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}},
+        // 1e-60 is no float, but the length is summed in double: 1e-30 scales back to unit length.
+        {"squared length below float's range", {1e-30f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}},
+        // sqrt(2 x 0.70710677f^2) = 0.99999998 rounds to 1.0f, so the components keep their bits.
+        {"45 degrees", {0.70710677f, 0.0f, 0.70710677f}, {0.70710677f, 0.0f, 0.70710677f}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
