@@ -178,10 +178,7 @@ bool ReadPivot(LoadContext3DS& context, ByteReader& data)
     Node3DS* node = context.trackNode;
     if (!node || node->kind != Node3DS::kMesh || !node->object) return true;
     auto* mesh = static_cast<Mesh*>(node->object);
-    Geometry& geometry = *mesh->geometry;
-    for (int i = 0; i < geometry.vertexCount; ++i) geometry.vertices[i].position -= pivot;
-    geometry.ComputeNormals();
-    mesh->Update();
+    context.pivotTotals.try_emplace(mesh, 0.0f, 0.0f, 0.0f).first->second += pivot;
     return true;
 }
 
@@ -235,3 +232,15 @@ bool ReadRollKeys(LoadContext3DS& context, ByteReader& data)
 }
 
 }  // namespace Handler3DS
+
+void MovePivotedMeshes3DS(LoadContext3DS& context)
+{
+    for (const auto& [mesh, total] : context.pivotTotals) {
+        Geometry& geometry = *mesh->geometry;
+        for (int i = 0; i < geometry.vertexCount; ++i) geometry.vertices[i].position -= total;
+        // Normals and bounds of the moved positions, as a pivot chunk leaves them.
+        geometry.ComputeNormals();
+        mesh->Update();
+    }
+    context.pivotTotals.clear();
+}

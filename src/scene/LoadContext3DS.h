@@ -83,6 +83,8 @@ struct LoadContext3DS {
     uint16_t parentId = Node3DS::kNoParent;
     bool targetTrack = false;
     Vector3 pivot{0.0f, 0.0f, 0.0f};
+    // The sum of the pivots read for each mesh, in file order, still to be taken off its vertices.
+    std::unordered_map<Mesh*, Vector3> pivotTotals;
     int endFrame = 0;
 
     // The latest material of each name: the first from the head of the material list.
