@@ -2,6 +2,10 @@
 // generated scene of 64 meshes and about a million faces, and two files of the shared corpus. lib3ds only
 // parses; the loader also builds geometry, normals and bounds and applies the keys. Each benchmark reports the
 // loader's time over lib3ds's as "ratio" and the bound it must stay below as "aim".
+//
+// Two more measure the loader against itself: the time per key of one long key track, and per pivot chunk on
+// one mesh, in a scene 16 times larger than a small one ("ratio" is the large scene's time over 16 loads of the
+// small one), so that a cost growing faster than the file shows as a ratio above 1.
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +17,7 @@
 
 #include <sstream>
 
+#include "BenchTiming.h"
 #include "engine/TextureManager.h"
 #include "spindrel/model/ObjectNames3ds.h"
 #include "scene/Scene3DS.h"
@@ -27,6 +32,9 @@ using S = Scene3dsBytes;
 constexpr int kMeshes = 64;
 constexpr int kGrid = 90;  // vertices per side: 8100 vertices and 15842 faces per mesh
 constexpr double kAim = 1.0;
+// The larger of each pair of scenes holds this many times the keys (the pivots and the vertices) of the smaller.
+constexpr int kGrowth = 16;
+constexpr double kGrowthAim = 1.5;
 
 // A grid mesh per object with mapping and a face group, one material, and a keyframer node per mesh with a
 // location and a rotation key.
@@ -150,10 +158,75 @@ void BM_ObjectNames(benchmark::State& state)
     state.counters["ratio"] = Seconds(system) / Seconds(baseline);
 }
 
+// One mesh and a location track of keys in frame order, each frame twice (about 1.4 MB for 80000 keys).
+std::vector<uint8_t> KeyTrackScene(int keys)
+{
+    S s;
+    s.BeginFile().BeginObject("box").Trimesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2, 0}}).End().End();
+    s.Begin(S::kKeyframer).Begin(S::kObjectTrack).NodeId(0).NodeHeader("box", 0xFFFF);
+    s.BeginTrack(S::kLocationKeys, static_cast<uint32_t>(keys));
+    for (int i = 0; i < keys; ++i) {
+        const int frame = i / 2;
+        s.Key(static_cast<uint16_t>(frame & 0xFFFF), static_cast<uint32_t>(frame) >> 16, {}, {float(i), 0, 0});
+    }
+    return s.EndAll().Data();
+}
+
+// One mesh of the given vertices (a face for every three) and that many pivot chunks in its object track.
+std::vector<uint8_t> PivotScene(int vertices, int pivots)
+{
+    S s;
+    s.BeginFile().BeginObject("box").Begin(S::kTrimesh).Begin(S::kVertices).U16(static_cast<uint16_t>(vertices));
+    for (int i = 0; i < vertices; ++i) s.Floats({float(i % 256), float(i / 256), float(i % 7)});
+    s.End().Begin(S::kFaces).U16(static_cast<uint16_t>(vertices / 3));
+    for (int f = 0; f < vertices / 3; ++f) {
+        const auto v = static_cast<uint16_t>(3 * f);
+        s.U16(v).U16(static_cast<uint16_t>(v + 1)).U16(static_cast<uint16_t>(v + 2)).U16(0);
+    }
+    s.End().End().End().End().Begin(S::kKeyframer).Begin(S::kObjectTrack).NodeId(0).NodeHeader("box", 0xFFFF);
+    for (int i = 0; i < pivots; ++i) s.Pivot({0.5f, 0.25f, 1.0f});
+    return s.EndAll().Data();
+}
+
+void Load(benchmark::State& state, const std::string& path)
+{
+    TextureManager textures;
+    Scene3DS scene(path.c_str(), "", &textures);
+    if (scene.Error() != 0) state.SkipWithError(("the loader failed on " + path).c_str());
+    scene.DeleteAll();
+}
+
+// The large scene's load against kGrowth loads of the small one.
+void MeasureGrowth(benchmark::State& state, const std::vector<uint8_t>& small, const std::vector<uint8_t>& large)
+{
+    TempFolder folder;
+    const std::string smallPath = folder.WriteFile("small.3ds", small).string();
+    const std::string largePath = folder.WriteFile("large.3ds", large).string();
+    CompareWithBaseline(
+        state, kGrowthAim, [&] { Load(state, largePath); },
+        [&] {
+            for (int i = 0; i < kGrowth; ++i) Load(state, smallPath);
+        });
+    state.counters["large_bytes"] = static_cast<double>(large.size());
+}
+
+void BM_KeyTrackGrowth(benchmark::State& state)
+{
+    MeasureGrowth(state, KeyTrackScene(5000), KeyTrackScene(5000 * kGrowth));
+}
+
+// 4095 and 65520 vertices (the u16 count allows no more), 625 and 10000 pivot chunks.
+void BM_PivotGrowth(benchmark::State& state)
+{
+    MeasureGrowth(state, PivotScene(4095, 625), PivotScene(4095 * kGrowth, 625 * kGrowth));
+}
+
 BENCHMARK(BM_GeneratedScene)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_TestFormatDetection)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_Fels)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_ObjectNames)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_KeyTrackGrowth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_PivotGrowth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 

@@ -36,9 +36,14 @@ int Track::Insert(KeyBase* key, int frame)
         last_ = key;
         return 1;
     }
-    KeyBase* after = first_;
-    while (after != nullptr && after->frame <= frame)
-        after = after->next;
+    // Files list their keys in frame order: a key at or after the last one's frame goes straight to the end,
+    // where the walk below would also put it.
+    KeyBase* after = nullptr;
+    if (frame < last_->frame) {
+        after = first_;
+        while (after != nullptr && after->frame <= frame)
+            after = after->next;
+    }
     if (after == nullptr) {
         key->previous = last_;
         key->next = nullptr;

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "scene/Chunks3DS.h"
+
+// Named objects with their meshes, cameras and lights, the value chunks lights and cameras read (colour, ranges,
+// intensity) and the fog, whose colour chunk is the lights' one: the handlers, called through the chunk table.
+namespace Handler3DS {
+bool ReadColor(LoadContext3DS& context, ByteReader& data);
+bool ReadOuterRange(LoadContext3DS& context, ByteReader& data);
+bool ReadInnerRange(LoadContext3DS& context, ByteReader& data);
+bool ReadIntensity(LoadContext3DS& context, ByteReader& data);
+bool ReadFog(LoadContext3DS& context, ByteReader& data);
+bool ReadFogFlag(LoadContext3DS& context, ByteReader& data);
+bool ReadObject(LoadContext3DS& context, ByteReader& data);
+bool ReadCamera(LoadContext3DS& context, ByteReader& data);
+bool ReadRanges(LoadContext3DS& context, ByteReader& data);
+bool ReadLight(LoadContext3DS& context, ByteReader& data);
+bool ReadTrimesh(LoadContext3DS& context, ByteReader& data);
+bool ReadVertices(LoadContext3DS& context, ByteReader& data);
+bool ReadPolygons(LoadContext3DS& context, ByteReader& data);
+bool ReadMapping(LoadContext3DS& context, ByteReader& data);
+bool ReadMaterialAssign(LoadContext3DS& context, ByteReader& data);
+bool ReadMatrix(LoadContext3DS& context, ByteReader& data);
+}  // namespace Handler3DS
