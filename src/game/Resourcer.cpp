@@ -4,6 +4,7 @@
 #include "foundation/PtrArray.h"
 #include "image/Image.h"
 
+#include <source_location>
 #include <string>
 
 QenStr DataDir = "Data\\";
@@ -24,10 +25,11 @@ void Progress(const QenStr& text)
         LogStream->Begin(__FILE__, __LINE__) << text << DebugBuffer::End;
 }
 
-void Fatal(const char* what, const QenStr& path)
+// Names the caller's position, where the failure was found.
+void Fatal(const char* what, const QenStr& path, std::source_location where = std::source_location::current())
 {
     if (FatalStream != nullptr)
-        FatalStream->Begin(__FILE__, __LINE__) << what << path << DebugBuffer::End;
+        FatalStream->Begin(where.file_name(), static_cast<int>(where.line())) << what << path << DebugBuffer::End;
 }
 
 bool Release(ResourceEntry* entry)
