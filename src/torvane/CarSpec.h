@@ -5,6 +5,7 @@
 #include "game/PartData.h"
 
 #include <iosfwd>
+#include <source_location>
 #include <vector>
 
 // One "IgSound:" statement: the sound file as written (no folder) and the id of the part it was read for.
@@ -40,6 +41,8 @@ struct SpecRefusal {
     Kind kind;
     int partIndex = -1;
     QenStr path;
+    // Where the reader found it, for the fatal message.
+    std::source_location where = std::source_location::current();
 };
 
 // Reads a car specification into spec, in the statement discipline of SpecStatements. carFolder is the car's

@@ -36,8 +36,13 @@ Image* LoadPackPicture(const QenStr& path)
     return image;
 }
 
-void PackFatal(const char* file, int line, const QenStr& text)
+void PackFatal(const QenStr& text, std::source_location where)
 {
     if (FatalStream != nullptr)
-        FatalStream->Begin(file, line) << text << DebugBuffer::End;
+        FatalStream->Begin(where.file_name(), static_cast<int>(where.line())) << text << DebugBuffer::End;
+}
+
+void PackFatal(const PackRefusal& refusal)
+{
+    PackFatal(refusal.text, refusal.where);
 }
