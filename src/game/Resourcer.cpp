@@ -2,9 +2,9 @@
 
 #include "foundation/Debug.h"
 #include "foundation/PtrArray.h"
+#include "foundation/SourcePosition.h"
 #include "image/Image.h"
 
-#include <source_location>
 #include <string>
 
 QenStr DataDir = "Data\\";
@@ -26,10 +26,10 @@ void Progress(const QenStr& text)
 }
 
 // Names the caller's position, where the failure was found.
-void Fatal(const char* what, const QenStr& path, std::source_location where = std::source_location::current())
+void Fatal(const char* what, const QenStr& path, SourcePosition where = {})
 {
     if (FatalStream != nullptr)
-        FatalStream->Begin(where.file_name(), static_cast<int>(where.line())) << what << path << DebugBuffer::End;
+        FatalStream->Begin(where.file, where.line) << what << path << DebugBuffer::End;
 }
 
 bool Release(ResourceEntry* entry)

@@ -2,10 +2,10 @@
 
 #include "foundation/PtrArray.h"
 #include "foundation/QenStr.h"
+#include "foundation/SourcePosition.h"
 #include "game/PartData.h"
 
 #include <iosfwd>
-#include <source_location>
 #include <vector>
 
 // One "IgSound:" statement: the sound file as written (no folder) and the id of the part it was read for.
@@ -42,7 +42,7 @@ struct SpecRefusal {
     int partIndex = -1;
     QenStr path;
     // Where the reader found it, for the fatal message.
-    std::source_location where = std::source_location::current();
+    SourcePosition where = {};
 };
 
 // Reads a car specification into spec, in the statement discipline of SpecStatements. carFolder is the car's

@@ -89,13 +89,13 @@ void DevAuto::ParseSpec()
     }
 }
 
-void DevAuto::Fatal(const QenStr& text, std::source_location where)
+void DevAuto::Fatal(const QenStr& text, SourcePosition where)
 {
     failed_ = true;
     // The default output ends the program at once: the temporary car file goes first.
     stagedCar_.reset();
     if (FatalStream != nullptr)
-        FatalStream->Begin(where.file_name(), static_cast<int>(where.line())) << text << DebugBuffer::End;
+        FatalStream->Begin(where.file, where.line) << text << DebugBuffer::End;
 }
 
 Material& SpecMat()

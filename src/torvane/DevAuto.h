@@ -2,13 +2,13 @@
 
 #include "foundation/PtrArray.h"
 #include "foundation/QenStr.h"
+#include "foundation/SourcePosition.h"
 #include "game/AutoData.h"
 #include "game/MultiMat.h"
 #include "game/PartData.h"
 #include "torvane/CarSpec.h"
 
 #include <memory>
-#include <source_location>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -96,7 +96,7 @@ private:
     // "Data\Cars\<name>.car".
     QenStr CarFilePath() const;
     // Drops the staged car file, reports text on FatalStream with the caller's position and stops the build.
-    void Fatal(const QenStr& text, std::source_location where = std::source_location::current());
+    void Fatal(const QenStr& text, SourcePosition where = {});
     void BuildSpecularMeshes();
     void BuildMultiMats();
 

@@ -48,12 +48,12 @@ private:
     // when the name leads out of the data folder.
     Image* LoadPicture(const QenStr& name);
     // Keeps the first refusal and where it was found.
-    void Refuse(const QenStr& refusal, std::source_location where = std::source_location::current())
+    void Refuse(const QenStr& refusal, SourcePosition where = {})
     {
         if (refusal_.IsEmpty())
             refusal_ = {refusal, where};
     }
-    void RefuseCutBlock(const char* block, std::source_location where = std::source_location::current())
+    void RefuseCutBlock(const char* block, SourcePosition where = {})
     {
         Refuse(QenStr("Job file ends inside a ") + block + " block: " + source_.path, where);
     }

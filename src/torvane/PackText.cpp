@@ -36,10 +36,10 @@ Image* LoadPackPicture(const QenStr& path)
     return image;
 }
 
-void PackFatal(const QenStr& text, std::source_location where)
+void PackFatal(const QenStr& text, SourcePosition where)
 {
     if (FatalStream != nullptr)
-        FatalStream->Begin(where.file_name(), static_cast<int>(where.line())) << text << DebugBuffer::End;
+        FatalStream->Begin(where.file, where.line) << text << DebugBuffer::End;
 }
 
 void PackFatal(const PackRefusal& refusal)

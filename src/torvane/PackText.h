@@ -1,10 +1,10 @@
 #pragma once
 
 #include "foundation/QenStr.h"
+#include "foundation/SourcePosition.h"
 
 #include <fstream>
 #include <functional>
-#include <source_location>
 
 class Image;
 
@@ -39,12 +39,12 @@ Image* LoadPackPicture(const QenStr& path);
 // text: no refusal.
 struct PackRefusal {
     QenStr text;
-    std::source_location where = std::source_location::current();
+    SourcePosition where = {};
 
     bool IsEmpty() const { return text.IsEmpty(); }
 };
 
 // The builds' fatal message on the fatal stream, naming the caller's position (a refusal's: where it was found);
 // the default output ends the program, a test's output returns.
-void PackFatal(const QenStr& text, std::source_location where = std::source_location::current());
+void PackFatal(const QenStr& text, SourcePosition where = {});
 void PackFatal(const PackRefusal& refusal);
