@@ -150,50 +150,8 @@ void TagFileWriter::Fail(const std::string& reason)
         error_ = reason;
 }
 
-bool TagFileWriter::RoomForLevel()
+void TagFileWriter::MendInFile(uint64_t header, uint32_t word, uint32_t length)
 {
-    if (depth_ + 1 < kMaxLevels)
-        return true;
-    Fail("more than 64 chunk levels open");
-    return false;
-}
-
-void TagFileWriter::BeginChunk(int tagWord)
-{
-    if (!Accepts(8) || !RoomForLevel())
-        return;
-    const auto word = static_cast<uint32_t>(tagWord);
-    uint8_t* at = buffer_.get() + used_;
-    Store(at, word);
-    Store(at + 4, 0);
-    if (depth_ >= 0)
-        hasChildren_[depth_] = true;
-    ++depth_;
-    hasChildren_[depth_] = false;
-    tagWord_[depth_] = word;
-    chunkStart_[depth_] = static_cast<uint32_t>(End() + 4);
-    Advance(8);
-}
-
-void TagFileWriter::EndChunk()
-{
-    if (!open_ || Failed())
-        return;
-    if (depth_ < 0) {
-        Fail("EndChunk without an open chunk");
-        return;
-    }
-    const uint64_t header = chunkStart_[depth_] - 4;
-    const uint32_t word = hasChildren_[depth_] ? tagWord_[depth_] | kHasChildren : tagWord_[depth_];
-    const auto length = static_cast<uint32_t>(End() - header - 8);
-    --depth_;
-    // A header goes to the file whole with its window, so it is mended either in the window or in the file.
-    if (header >= flushed_) {
-        uint8_t* at = buffer_.get() + (header - flushed_);
-        Store(at, word);
-        Store(at + 4, length);
-        return;
-    }
     uint8_t bytes[8];
     Store(bytes, word);
     Store(bytes + 4, length);

@@ -113,7 +113,15 @@ private:
     void Shut();
     void Fail(const std::string& reason);
     // Fails when one more level cannot be opened; the answer is whether it can.
-    bool RoomForLevel();
+    bool RoomForLevel()
+    {
+        if (depth_ + 1 < kMaxLevels)
+            return true;
+        Fail("more than 64 chunk levels open");
+        return false;
+    }
+    // EndChunk's mending of a header that has gone to the file already.
+    void MendInFile(uint64_t header, uint32_t word, uint32_t length);
     // The low four bytes of value at at, least significant first.
     static void Store(uint8_t* at, uint32_t value)
     {
@@ -161,6 +169,45 @@ inline uint8_t* TagFileWriter::LeafChunk(uint32_t tagWord, uint32_t length)
     Store(at + 4, length);
     Advance(8 + size_t{length});
     return at + 8;
+}
+
+inline void TagFileWriter::BeginChunk(int tagWord)
+{
+    if (!Accepts(8) || !RoomForLevel())
+        return;
+    const auto word = static_cast<uint32_t>(tagWord);
+    uint8_t* at = buffer_.get() + used_;
+    Store(at, word);
+    Store(at + 4, 0);
+    if (depth_ >= 0)
+        hasChildren_[depth_] = true;
+    ++depth_;
+    hasChildren_[depth_] = false;
+    tagWord_[depth_] = word;
+    chunkStart_[depth_] = static_cast<uint32_t>(End() + 4);
+    Advance(8);
+}
+
+inline void TagFileWriter::EndChunk()
+{
+    if (!open_ || !error_.empty())
+        return;
+    if (depth_ < 0) {
+        Fail("EndChunk without an open chunk");
+        return;
+    }
+    const uint64_t header = chunkStart_[depth_] - 4;
+    const uint32_t word = hasChildren_[depth_] ? tagWord_[depth_] | kHasChildren : tagWord_[depth_];
+    const auto length = static_cast<uint32_t>(End() - header - 8);
+    --depth_;
+    // A header goes to the file whole with its window, so it is mended either in the window or in the file.
+    if (header < flushed_) {
+        MendInFile(header, word, length);
+        return;
+    }
+    uint8_t* at = buffer_.get() + (header - flushed_);
+    Store(at, word);
+    Store(at + 4, length);
 }
 
 inline void TagFileWriter::WriteInt(int tag, int value)
