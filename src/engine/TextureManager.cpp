@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iostream>
-#include <memory>
 
-#include "engine/EngineFatal.h"
 #include "engine/Texture.h"
 
 Texture* TextureManager::Find(const char* name) const
@@ -36,12 +34,25 @@ int TextureManager::LoadedFormat(int fileFormat)
 
 Texture* TextureManager::Load(const char* path)
 {
+    return Load(path, [](int) { return true; });
+}
+
+Texture* TextureManager::LoadLevelZero(const char* path)
+{
+    return Load(path, [](int format) { return format == 9; });
+}
+
+Texture* TextureManager::Load(const char* path, bool (*chainFor)(int format))
+{
     if (Texture* held = Find(path))
         return held;
-    auto image = std::make_unique<Image>(path);
-    if (!image->Valid() || image->HasError())
-        EngineFatal("KOVA: File \"%s\" not found.", path != nullptr ? path : "");
-    auto* texture = new Texture(*image, path, LoadedFormat(image->Format()), kLoadFlags);
+    // Decoded straight into the texture (which ends the program when the file cannot be loaded) and fitted in the
+    // file's format; then the chain, then the conversion, as a texture with these flags would have them.
+    auto* texture = new Texture(path, 0, kLoadFlags & ~Texture::kBuildMipMaps);
+    if (chainFor(texture->Format()))
+        texture->BuildMipMaps();
+    texture->flags = kLoadFlags;
+    texture->ConvertFormat(LoadedFormat(texture->Format()));
     textures_.push_front(texture);
     return texture;
 }

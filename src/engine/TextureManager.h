@@ -27,6 +27,10 @@ public:
     // "KOVA: File "<path>" not found."), fitted with a mip chain, converted to the format its file format maps
     // to (8, 9, 15, 17 and 32 stay, every other becomes 16), and added at the front. Never null.
     Texture* Load(const char* path);
+    // As Load, for a caller that keeps level 0 alone (a car file stores no chain): the chain is not built where
+    // building it would leave level 0 as it is, which is every format but grey (9), whose chain passes level 0
+    // through 32 bits and back. The texture's flags still ask for a chain at its next fit.
+    Texture* LoadLevelZero(const char* path);
     // The held texture for path, else a new one loaded with these flags and no conversion, added at the front.
     Texture* LoadDirect(const char* path, std::uint32_t flags);
     // The held namesake when there is one (texture stays the caller's); otherwise adds texture at the front and
@@ -52,5 +56,8 @@ public:
     static int LoadedFormat(int fileFormat);
 
 private:
+    // Load's work, building the chain for the image's format when chainFor says so.
+    Texture* Load(const char* path, bool (*chainFor)(int format));
+
     std::list<Texture*> textures_;
 };

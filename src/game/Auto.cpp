@@ -97,11 +97,7 @@ void Auto::CreatePaintOnTexture()
     material->flags |= 2u;
     material->texture1 = texture;
     paintOnMaterial = material;
-    const Vector3 black(0.0f, 0.0f, 0.0f);
-    for (int y = 0; y < texture->Height(); ++y) {
-        for (int x = 0; x < texture->Width(); ++x)
-            PutTexel(texture, black, x, y);
-    }
+    // The blank texture starts zeroed, which in its 5-6-5 format is black: it is painted black already.
 }
 
 void Auto::RegisterTextures()

@@ -2,6 +2,7 @@
 
 #include "foundation/Debug.h"
 #include "foundation/PtrArray.h"
+#include "foundation/SourcePosition.h"
 #include "image/Image.h"
 
 #include <string>
@@ -24,10 +25,11 @@ void Progress(const QenStr& text)
         LogStream->Begin(__FILE__, __LINE__) << text << DebugBuffer::End;
 }
 
-void Fatal(const char* what, const QenStr& path)
+// Names the caller's position, where the failure was found.
+void Fatal(const char* what, const QenStr& path, SourcePosition where = {})
 {
     if (FatalStream != nullptr)
-        FatalStream->Begin(__FILE__, __LINE__) << what << path << DebugBuffer::End;
+        FatalStream->Begin(where.file, where.line) << what << path << DebugBuffer::End;
 }
 
 bool Release(ResourceEntry* entry)

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "image/ImageCodec.h"
 #include "image/ImageCodecRegistry.h"
@@ -50,6 +51,38 @@ uint32_t libRandomSeed = 0;
 bool IsPalettised(int format)
 {
     return format == 8 || format == 11;
+}
+
+// count pixels of format 9, 10, 14 or 17 at source as 32-bit pixels at target.
+void ExpandPixelsTo32(int format, const uint8_t* s, int count, uint8_t* target)
+{
+    for (int i = 0; i < count; ++i) {
+        uint8_t* d = target + static_cast<size_t>(i) * 4;
+        unsigned b = 0, g = 0, r = 0, a = 255;
+        if (format == 9) {
+            b = g = r = s[i];
+        } else if (format == 10) {
+            r = (s[i] >> 5) << 5;
+            g = ((s[i] >> 2) & 7) << 5;
+            b = (s[i] & 3) << 6;
+        } else {
+            const unsigned w = s[i * 2] | (s[i * 2 + 1] << 8);
+            if (format == 14) {
+                r = ((w >> 10) & 0x1F) << 3;
+                g = ((w >> 5) & 0x1F) << 3;
+                b = (w & 0x1F) << 3;
+            } else {
+                a = ((w >> 12) & 0xF) << 4;
+                r = ((w >> 8) & 0xF) << 4;
+                g = ((w >> 4) & 0xF) << 4;
+                b = (w & 0xF) << 4;
+            }
+        }
+        d[0] = static_cast<uint8_t>(b);
+        d[1] = static_cast<uint8_t>(g);
+        d[2] = static_cast<uint8_t>(r);
+        d[3] = static_cast<uint8_t>(a);
+    }
 }
 
 } // namespace
@@ -242,34 +275,7 @@ bool Image::ExpandTo32()
         error_ = kOutOfMemory;
         return false;
     }
-    const uint8_t* s = pixels_.data();
-    for (int i = 0; i < pixelCount_; ++i) {
-        uint8_t* d = wide.data() + static_cast<size_t>(i) * 4;
-        unsigned b = 0, g = 0, r = 0, a = 255;
-        if (format_ == 9) {
-            b = g = r = s[i];
-        } else if (format_ == 10) {
-            r = (s[i] >> 5) << 5;
-            g = ((s[i] >> 2) & 7) << 5;
-            b = (s[i] & 3) << 6;
-        } else {
-            const unsigned w = s[i * 2] | (s[i * 2 + 1] << 8);
-            if (format_ == 14) {
-                r = ((w >> 10) & 0x1F) << 3;
-                g = ((w >> 5) & 0x1F) << 3;
-                b = (w & 0x1F) << 3;
-            } else {
-                a = ((w >> 12) & 0xF) << 4;
-                r = ((w >> 8) & 0xF) << 4;
-                g = ((w >> 4) & 0xF) << 4;
-                b = (w & 0xF) << 4;
-            }
-        }
-        d[0] = static_cast<uint8_t>(b);
-        d[1] = static_cast<uint8_t>(g);
-        d[2] = static_cast<uint8_t>(r);
-        d[3] = static_cast<uint8_t>(a);
-    }
+    ExpandPixelsTo32(format_, pixels_.data(), pixelCount_, wide.data());
     return ReplacePixels(std::move(wide), pixelCount_, 32);
 }
 
@@ -314,8 +320,7 @@ void Image::Scale(int width, int height)
         return;
     }
     if (width == width_ && height == height_) return;
-    // The new pixels are allocated before the image is converted to 32 bits, so a size beyond the cap leaves
-    // the image as it was.
+    // The new pixels are allocated before anything changes, so a size beyond the cap leaves the image as it was.
     ImageBuffer scaled;
     if (!NewBuffer(int64_t{width} * height, bytesPerPixel_ == 1 ? 1 : 4, scaled)) {
         error_ = kOutOfMemory;
@@ -326,11 +331,7 @@ void Image::Scale(int width, int height)
         return;
     }
     const int format = format_;
-    if (format != 32) {
-        ConvertFormat(32);
-        if (format_ != 32) return;
-    }
-    ScaleBilinear(width, height, std::move(scaled));
+    if (!ScaleBilinear(width, height, std::move(scaled))) return;
     ConvertFormat(format);
 }
 
@@ -353,12 +354,43 @@ void Image::ScaleNearest(int width, int height, ImageBuffer scaled)
     rowBytes_ = width;
 }
 
-void Image::ScaleBilinear(int width, int height, ImageBuffer scaled)
+bool Image::ScaleBilinear(int width, int height, ImageBuffer scaled)
 {
+    // The blend works on 32-bit pixels. Each destination row reads two source rows, in order, so only those rows
+    // are widened, each once, into one of two row buffers; a 32-bit image is read in place.
+    const size_t sourceRowBytes = static_cast<size_t>(width_) * 4;
+    std::vector<uint8_t> wide[2];
+    int64_t wideRow[2] = {-1, -1};
+    if (format_ != 32) {
+        try {
+            wide[0].resize(sourceRowBytes);
+            wide[1].resize(sourceRowBytes);
+        } catch (const std::bad_alloc&) {
+            error_ = kOutOfMemory;
+            return false;
+        }
+    }
+    const RowConverter convert = format_ == 14 || format_ == 17 ? nullptr : FindRowConverter(format_, 32);
+    if (format_ != 32 && format_ != 14 && format_ != 17 && convert == nullptr) return false;
+    const auto row32 = [&](int64_t r) -> const uint8_t* {
+        if (format_ == 32) return pixels_.data() + static_cast<size_t>(r) * sourceRowBytes;
+        for (int k = 0; k < 2; ++k) {
+            if (wideRow[k] == r) return wide[k].data();
+        }
+        // The buffer not holding the other row read for this destination row (the older one) takes it.
+        const int k = wideRow[0] < wideRow[1] ? 0 : 1;
+        const uint8_t* source = pixels_.data() + static_cast<size_t>(r) * static_cast<size_t>(rowBytes_);
+        if (convert != nullptr)
+            convert(wide[k].data(), source, static_cast<size_t>(rowBytes_));
+        else
+            ExpandPixelsTo32(format_, source, width_, wide[k].data());
+        wideRow[k] = r;
+        return wide[k].data();
+    };
+
     const ScaleTables& tables = Tables();
     const int64_t xStep = (int64_t{width_} << 16) / width;
     const int64_t yStep = (int64_t{height_} << 16) / height;
-    const size_t sourceRowBytes = static_cast<size_t>(width_) * 4;
     int64_t y = 0;
     uint8_t* out = scaled.data();
     for (int j = 0; j < height; ++j, y += yStep) {
@@ -366,8 +398,8 @@ void Image::ScaleBilinear(int width, int height, ImageBuffer scaled)
         const int fy = static_cast<int>((y >> 12) & 15);
         // The row itself stands in for the row below once the next destination row reaches the last source row.
         const int64_t below = ((y + yStep) >> 16) >= height_ - 1 ? r : r + 1;
-        const uint8_t* row0 = pixels_.data() + static_cast<size_t>(r) * sourceRowBytes;
-        const uint8_t* row1 = pixels_.data() + static_cast<size_t>(below) * sourceRowBytes;
+        const uint8_t* row0 = row32(r);
+        const uint8_t* row1 = row32(below);
         int64_t x = 0;
         for (int i = 0; i < width; ++i, x += xStep) {
             const int64_t c = x >> 16;
@@ -384,11 +416,9 @@ void Image::ScaleBilinear(int width, int height, ImageBuffer scaled)
             }
         }
     }
-    pixels_ = std::move(scaled);
     width_ = width;
     height_ = height;
-    pixelCount_ = width * height;
-    rowBytes_ = width * 4;
+    return ReplacePixels(std::move(scaled), width * height, 32);
 }
 
 std::unique_ptr<Image> Image::Clone()

@@ -119,9 +119,10 @@ private:
     bool ExpandTo32();
     bool PackFrom32(int format);
     bool ConvertRows(int format);
-    // Fills `scaled` (width x height pixels of 1 or 4 bytes) from the pixels, then replace them with it.
+    // Fills `scaled` (width x height pixels of 1 or 4 bytes) from the pixels, then replace them with it; the
+    // bilinear scale leaves 32-bit pixels, or changes nothing and answers false when it cannot read the format.
     void ScaleNearest(int width, int height, ImageBuffer scaled);
-    void ScaleBilinear(int width, int height, ImageBuffer scaled);
+    bool ScaleBilinear(int width, int height, ImageBuffer scaled);
 
     int error_ = kOk;
     int valid_ = 1;

@@ -1,6 +1,7 @@
 #include "platform/FileReplace.h"
 
 #include "platform/HostPath.h"
+#include "platform/StagedFiles.h"
 
 #include <cerrno>
 #include <cstring>
@@ -35,6 +36,7 @@ bool ReplacingFile::Open(std::string_view windowsPath)
 {
     Discard();
     error_.clear();
+    written_ = 0;
     target_ = HostPathForWriting(windowsPath);
     if (target_.empty() || !target_.has_filename())
         return Fail("cannot create \"" + std::string(windowsPath) + "\": not a file name");
@@ -61,7 +63,35 @@ bool ReplacingFile::Write(std::span<const uint8_t> bytes)
         if (written < 0)
             return Abandon("cannot write " + target_.string());
         bytes = bytes.subspan(static_cast<size_t>(written));
+        written_ += static_cast<uint64_t>(written);
     }
+    return true;
+}
+
+bool ReplacingFile::WriteAt(uint64_t offset, std::span<const uint8_t> bytes)
+{
+    if (descriptor_ < 0)
+        return Fail("cannot write " + target_.string() + ": the file is not open");
+    if (offset > written_ || bytes.size() > written_ - offset)
+        return Fail("cannot write " + target_.string() + ": a write past the bytes written");
+    while (!bytes.empty()) {
+        const ssize_t written = ::pwrite(descriptor_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0)
+            return Abandon("cannot write " + target_.string());
+        bytes = bytes.subspan(static_cast<size_t>(written));
+        offset += static_cast<uint64_t>(written);
+    }
+    return true;
+}
+
+bool ReplacingFile::Stage()
+{
+    if (descriptor_ < 0)
+        return Fail("cannot write " + target_.string() + ": the file is not open");
+    StageFile(target_, temporary_);
+    staged_ = true;
     return true;
 }
 
@@ -76,6 +106,7 @@ bool ReplacingFile::Commit()
     if (::rename(temporary_.c_str(), target_.c_str()) != 0)
         return Abandon("cannot replace " + target_.string());
     temporary_.clear();
+    Unstage();
     return true;
 }
 
@@ -92,8 +123,16 @@ bool ReplacingFile::Abandon(const std::string& what)
     return false;
 }
 
+void ReplacingFile::Unstage()
+{
+    if (staged_)
+        UnstageFile(target_);
+    staged_ = false;
+}
+
 void ReplacingFile::Discard()
 {
+    Unstage();
     if (descriptor_ >= 0) {
         ::close(descriptor_);
         descriptor_ = -1;

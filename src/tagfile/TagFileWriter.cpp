@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <new>
+#include <optional>
 #include <span>
 #include <system_error>
 #include <vector>
@@ -19,7 +20,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr size_t kReadBlock = 64 * 1024;
-constexpr uint32_t kInitialCapacity = 1'024'000;
 constexpr uint64_t kLargestFile = 0xFFFFFFFFu;
 // The reader holds as many levels as the writer opens, so a file that closes reads back.
 static_assert(TagFileReader::kLevels == TagFileWriter::kMaxLevels + 1);
@@ -40,13 +40,21 @@ bool TagFileWriter::Open(const QenStr& path, int rootTag)
 {
     if (open_)
         Close();
-    buffer_.reset();
     used_ = 0;
-    capacity_ = 0;
+    flushed_ = 0;
+    roomInFile_ = kLargestFile;
     error_.clear();
     written_ = false;
     depth_ = -1;
-    file_.emplace();
+    if (!buffer_) {
+        try {
+            buffer_ = std::make_unique_for_overwrite<uint8_t[]>(kWindowBytes);
+        } catch (const std::bad_alloc&) {
+            Fail("out of memory for " + std::to_string(kWindowBytes) + " bytes");
+            return false;
+        }
+    }
+    file_ = std::make_unique<ReplacingFile>();
     if (!file_->Open(path.c_str())) {
         Fail(file_->Error());
         file_.reset();
@@ -58,58 +66,81 @@ bool TagFileWriter::Open(const QenStr& path, int rootTag)
     return true;
 }
 
-bool TagFileWriter::Close()
+bool TagFileWriter::Finish()
 {
-    if (!open_)
-        return written_;
     if (depth_ > 0)
         Fail(std::to_string(depth_) + " chunk(s) not ended before Close");
     else if (depth_ < 0)
         Fail("the root chunk was ended before Close");
     EndChunk();
-    if (!Failed() && !(file_->Write(std::span<const uint8_t>(buffer_.get(), used_)) && file_->Commit()))
-        Fail(file_->Error());
+    if (!Failed())
+        Flush();
+    return !Failed();
+}
+
+void TagFileWriter::Shut()
+{
     written_ = !Failed();
     open_ = false;
     depth_ = -1;
     file_.reset();
-    buffer_.reset();
     used_ = 0;
-    capacity_ = 0;
+    flushed_ = 0;
+}
+
+bool TagFileWriter::Close()
+{
+    if (!open_)
+        return written_;
+    if (Finish() && !file_->Commit())
+        Fail(file_->Error());
+    Shut();
     return written_;
+}
+
+std::unique_ptr<ReplacingFile> TagFileWriter::CloseStaged()
+{
+    if (!open_)
+        return nullptr;
+    if (Finish() && !file_->Stage())
+        Fail(file_->Error());
+    std::unique_ptr<ReplacingFile> staged;
+    if (!Failed())
+        staged = std::move(file_);
+    Shut();
+    return staged;
+}
+
+bool TagFileWriter::CanAppend(size_t n)
+{
+    if (!open_ || Failed())
+        return false;
+    if (depth_ < 0 && End() > 0) {
+        Fail("bytes written after the root chunk ended");
+        return false;
+    }
+    if (n > roomInFile_) {
+        Fail("the file would be larger than 4 GB");
+        return false;
+    }
+    return true;
 }
 
 bool TagFileWriter::MakeRoom(size_t n)
 {
-    if (!open_ || Failed())
-        return false;
-    const size_t used = used_;
-    if (depth_ < 0 && used > 0) {
-        Fail("bytes written after the root chunk ended");
-        return false;
-    }
-    if (n > kLargestFile - used) {
-        Fail("the file would be larger than 4 GB");
-        return false;
-    }
-    // The block starts at 1,024,000 bytes and grows when used + n would reach its capacity, doubling until
-    // used + n stays below it.
-    if (used + n < capacity_)
+    return CanAppend(n) && (n <= kWindowBytes - used_ || Flush());
+}
+
+bool TagFileWriter::Flush()
+{
+    if (used_ == 0)
         return true;
-    uint64_t capacity = capacity_ > 0 ? capacity_ : kInitialCapacity;
-    while (used + n >= capacity)
-        capacity *= 2;
-    capacity = std::min(capacity, kLargestFile);
-    try {
-        auto grown = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(capacity));
-        if (used > 0)
-            std::memcpy(grown.get(), buffer_.get(), used);
-        buffer_ = std::move(grown);
-    } catch (const std::bad_alloc&) {
-        Fail("out of memory for " + std::to_string(capacity) + " bytes");
+    if (!file_->Write(std::span<const uint8_t>(buffer_.get(), used_))) {
+        Fail(file_->Error());
         return false;
     }
-    capacity_ = static_cast<uint32_t>(capacity);
+    flushed_ += used_;
+    used_ = 0;
     return true;
 }
 
@@ -119,53 +150,39 @@ void TagFileWriter::Fail(const std::string& reason)
         error_ = reason;
 }
 
-bool TagFileWriter::RoomForLevel()
+void TagFileWriter::MendInFile(uint64_t header, uint32_t word, uint32_t length)
 {
-    if (depth_ + 1 < kMaxLevels)
-        return true;
-    Fail("more than 64 chunk levels open");
-    return false;
-}
-
-void TagFileWriter::BeginChunk(int tagWord)
-{
-    if (!Accepts(8) || !RoomForLevel())
-        return;
-    const auto word = static_cast<uint32_t>(tagWord);
-    uint8_t* at = buffer_.get() + used_;
-    Store(at, word);
-    Store(at + 4, 0);
-    if (depth_ >= 0)
-        hasChildren_[depth_] = true;
-    ++depth_;
-    hasChildren_[depth_] = false;
-    tagWord_[depth_] = word;
-    chunkStart_[depth_] = static_cast<uint32_t>(used_ + 4);
-    used_ += 8;
-}
-
-void TagFileWriter::EndChunk()
-{
-    if (!open_ || Failed())
-        return;
-    if (depth_ < 0) {
-        Fail("EndChunk without an open chunk");
-        return;
-    }
-    const uint32_t start = chunkStart_[depth_];
-    uint8_t* lengthField = buffer_.get() + start;
-    if (hasChildren_[depth_])
-        Store(lengthField - 4, tagWord_[depth_] | kHasChildren);
-    Store(lengthField, static_cast<uint32_t>(used_ - start - 4));
-    --depth_;
+    uint8_t bytes[8];
+    Store(bytes, word);
+    Store(bytes + 4, length);
+    if (!file_->WriteAt(header, bytes))
+        Fail(file_->Error());
 }
 
 void TagFileWriter::PutBytes(const void* data, size_t n)
 {
-    if (n == 0 || !Accepts(n))
+    if (n == 0 || !CanAppend(n))
         return;
-    std::memcpy(buffer_.get() + used_, data, n);
-    used_ += n;
+    const auto* from = static_cast<const uint8_t*>(data);
+    while (n > 0) {
+        if (used_ == kWindowBytes && !Flush())
+            return;
+        // What fills no window of its own goes to the file as it is.
+        if (used_ == 0 && n >= kWindowBytes) {
+            if (!file_->Write(std::span<const uint8_t>(from, n))) {
+                Fail(file_->Error());
+                return;
+            }
+            flushed_ += n;
+            roomInFile_ -= n;
+            return;
+        }
+        const size_t taken = std::min(n, kWindowBytes - used_);
+        std::memcpy(buffer_.get() + used_, from, taken);
+        Advance(taken);
+        from += taken;
+        n -= taken;
+    }
 }
 
 void TagFileWriter::WriteRaw(int tag, const void* data, size_t n)

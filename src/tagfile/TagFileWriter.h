@@ -8,20 +8,20 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 
-// Builds one tagged chunk file in memory and puts it in place when closed.
+// Writes one tagged chunk file and puts it in place when closed.
 //
 // Chunk layout, every value 4 bytes little-endian: tag word, payload length, payload. Tag word bits 0-28 are the
 // tag number, bits 29-30 the payload type (kIntType, kFloatType, kStringType, 0 for raw or container), bit 31
 // is set when at least one child chunk was begun inside the chunk. A file is one root container whose first
 // child is VERSION = 1.
 //
-// Owns the bytes built so far and the temporary file they go to; the target file is replaced only by a
-// successful Close, so an interrupted build leaves the previous file whole. Any misuse or failure (a file that
-// cannot be created, nesting past kMaxLevels, unbalanced chunks, more than 4 GB) is sticky: later calls are
-// ignored, Close writes nothing and returns false, and Error() says why.
+// The bytes stream through a fixed window to a temporary file beside the target; a chunk's length and
+// children bit are mended in place when it ends. The target file is replaced only by a successful Close, so an
+// interrupted build leaves the previous file whole. Any misuse or failure (a file that cannot be created or
+// written, nesting past kMaxLevels, unbalanced chunks, more than 4 GB) is sticky: later calls are ignored,
+// Close puts nothing in place and returns false, and Error() says why.
 class TagFileWriter {
 public:
     static constexpr uint32_t kIntType = 0x20000000;
@@ -44,6 +44,10 @@ public:
     // Ends the root and replaces the target by the bytes built. True when the file is in place; calling it
     // again returns the same answer and does nothing else.
     bool Close();
+    // Ends the root and hands over the whole file, written under its temporary name and staged (this process
+    // reads it at the target's path) but not in place: the caller commits it or drops it, which removes it. Null
+    // when it could not be written (Error() says why). Close then repeats whether this succeeded.
+    std::unique_ptr<ReplacingFile> CloseStaged();
 
     // tagWord is the tag number, optionally with type bits.
     void BeginChunk(int tagWord);
@@ -77,19 +81,47 @@ public:
     const std::string& Error() const { return error_; }
 
 private:
-    // Whether n more bytes may be appended: open, not failed, the file stays within 32 bits and the buffer has
-    // room (it grows by doubling, from 1,024,000 bytes).
+    // Bytes gathered before they go to the file: small enough to stay in cache, large enough that the writes
+    // cost little.
+    static constexpr size_t kWindowBytes = 256 * 1024;
+
+    // Whether n more bytes (n at most kWindowBytes) may be appended at once, contiguous in the window: open, not
+    // failed, the file stays within 32 bits and the window has room.
     bool Accepts(size_t n)
     {
-        if (open_ && depth_ >= 0 && n < capacity_ - used_ && error_.empty())
+        if (open_ && depth_ >= 0 && n <= kWindowBytes - used_ && n <= roomInFile_ && error_.empty())
             return true;
         return MakeRoom(n);
     }
-    // Accepts' checks in full, growing the buffer when it lacks room.
+    // Accepts' checks in full, sending the window to the file when it lacks room.
     bool MakeRoom(size_t n);
+    // Whether n more bytes may be appended, in pieces: open, not failed, not past the root and within 4 GB.
+    bool CanAppend(size_t n);
+    // Sends the window's bytes to the file.
+    bool Flush();
+    // Counts n bytes as appended to the window.
+    void Advance(size_t n)
+    {
+        used_ += n;
+        roomInFile_ -= n;
+    }
+    // The end of the file: every byte written so far, in the file and in the window.
+    uint64_t End() const { return flushed_ + used_; }
+    // Ends the root and sends every byte to the file; false when anything failed.
+    bool Finish();
+    // After Close or CloseStaged: records the answer and lets the file go.
+    void Shut();
     void Fail(const std::string& reason);
     // Fails when one more level cannot be opened; the answer is whether it can.
-    bool RoomForLevel();
+    bool RoomForLevel()
+    {
+        if (depth_ + 1 < kMaxLevels)
+            return true;
+        Fail("more than 64 chunk levels open");
+        return false;
+    }
+    // EndChunk's mending of a header that has gone to the file already.
+    void MendInFile(uint64_t header, uint32_t word, uint32_t length);
     // The low four bytes of value at at, least significant first.
     static void Store(uint8_t* at, uint32_t value)
     {
@@ -100,22 +132,25 @@ private:
     {
         if (Accepts(4)) {
             Store(buffer_.get() + used_, value);
-            used_ += 4;
+            Advance(4);
         }
     }
     // A whole chunk of a length known up front, as BeginChunk, length bytes of payload and EndChunk would write
     // it: the header is written and the answer is where the payload goes, or null when nothing may be written.
     uint8_t* LeafChunk(uint32_t tagWord, uint32_t length);
 
-    std::optional<ReplacingFile> file_;
-    // The whole file as built so far: used_ bytes of a block of capacity_ bytes, grown by the rule in Accepts.
+    std::unique_ptr<ReplacingFile> file_;
+    // The bytes after the first flushed_ bytes of the file: used_ bytes of a block of kWindowBytes.
     std::unique_ptr<uint8_t[]> buffer_;
     size_t used_ = 0;
-    uint32_t capacity_ = 0;
+    uint64_t flushed_ = 0;
+    // How many more bytes the file may take before it would pass 4 GB.
+    uint64_t roomInFile_ = 0;
     bool open_ = false;
     bool written_ = false;
     std::string error_;
-    // Per open level: where its length field is, its tag word as written, and whether a child was begun in it.
+    // Per open level: where its length field is in the file, its tag word as written, and whether a child was
+    // begun in it.
     std::array<uint32_t, kMaxLevels> chunkStart_{};
     std::array<uint32_t, kMaxLevels> tagWord_{};
     std::array<bool, kMaxLevels> hasChildren_{};
@@ -132,8 +167,47 @@ inline uint8_t* TagFileWriter::LeafChunk(uint32_t tagWord, uint32_t length)
     uint8_t* at = buffer_.get() + used_;
     Store(at, tagWord);
     Store(at + 4, length);
-    used_ += 8 + size_t{length};
+    Advance(8 + size_t{length});
     return at + 8;
+}
+
+inline void TagFileWriter::BeginChunk(int tagWord)
+{
+    if (!Accepts(8) || !RoomForLevel())
+        return;
+    const auto word = static_cast<uint32_t>(tagWord);
+    uint8_t* at = buffer_.get() + used_;
+    Store(at, word);
+    Store(at + 4, 0);
+    if (depth_ >= 0)
+        hasChildren_[depth_] = true;
+    ++depth_;
+    hasChildren_[depth_] = false;
+    tagWord_[depth_] = word;
+    chunkStart_[depth_] = static_cast<uint32_t>(End() + 4);
+    Advance(8);
+}
+
+inline void TagFileWriter::EndChunk()
+{
+    if (!open_ || !error_.empty())
+        return;
+    if (depth_ < 0) {
+        Fail("EndChunk without an open chunk");
+        return;
+    }
+    const uint64_t header = chunkStart_[depth_] - 4;
+    const uint32_t word = hasChildren_[depth_] ? tagWord_[depth_] | kHasChildren : tagWord_[depth_];
+    const auto length = static_cast<uint32_t>(End() - header - 8);
+    --depth_;
+    // A header goes to the file whole with its window, so it is mended either in the window or in the file.
+    if (header < flushed_) {
+        MendInFile(header, word, length);
+        return;
+    }
+    uint8_t* at = buffer_.get() + (header - flushed_);
+    Store(at, word);
+    Store(at + 4, length);
 }
 
 inline void TagFileWriter::WriteInt(int tag, int value)

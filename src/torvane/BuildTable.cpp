@@ -12,15 +12,18 @@ namespace {
 // The data folder as the log names it; the builds read and write below it.
 constexpr const char* kDataFolder = "Data\\";
 
+// The car file replaces the earlier one only once every check has passed on it.
 void BuildCarFile(const QenStr& name)
 {
     DevAuto car(name);
     if (!car.Failed())
         car.CheckMeshes();
     if (!car.Failed())
-        car.WriteCarFile();
+        car.StageCarFile();
     if (!car.Failed())
         car.CheckDependencies();
+    if (!car.Failed())
+        car.PlaceCarFile();
 }
 
 void BuildDecalPack(const QenStr& name)

@@ -6,6 +6,7 @@
 #include "game/PaintOnMarker.h"
 #include "game/PartDataChunks.h"
 #include "game/Resourcer.h"
+#include "platform/FileReplace.h"
 #include "tagfile/TagFileWriter.h"
 #include "tagfile/Tags.h"
 
@@ -42,7 +43,12 @@ void DevAuto::BuildMaterialTable(PtrArray<Material>& table) const
     }
 }
 
-void DevAuto::WriteCarFile()
+QenStr DevAuto::CarFilePath() const
+{
+    return DataDir + "Cars\\" + carName + ".car";
+}
+
+void DevAuto::StageCarFile()
 {
     PtrArray<Material> materials(0, NoDelete<Material>);
     BuildMaterialTable(materials);
@@ -55,7 +61,7 @@ void DevAuto::WriteCarFile()
         return;
     }
 
-    const QenStr path = DataDir + "Cars\\" + carName + ".car";
+    const QenStr path = CarFilePath();
     TagFileWriter writer;
     if (writer.Open(path, CARFILE.Id())) {
         writer.BeginChunk(CARDATA.Id());
@@ -84,8 +90,22 @@ void DevAuto::WriteCarFile()
         }
         writer.EndChunk();
     }
-    if (!writer.Close()) {
+    stagedCar_ = writer.CloseStaged();
+    if (stagedCar_ == nullptr)
         Fatal(QenStr("Couldn't write file: ") + path + " (" + writer.Error().c_str() + ")");
+}
+
+void DevAuto::PlaceCarFile()
+{
+    if (stagedCar_ == nullptr)
         return;
-    }
+    if (!stagedCar_->Commit())
+        Fatal(QenStr("Couldn't write file: ") + CarFilePath() + " (" + stagedCar_->Error().c_str() + ")");
+    stagedCar_.reset();
+}
+
+void DevAuto::WriteCarFile()
+{
+    StageCarFile();
+    PlaceCarFile();
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/PtrArray.h"
 #include "foundation/QenStr.h"
+#include "foundation/SourcePosition.h"
 #include "game/PartData.h"
 
 #include <iosfwd>
@@ -40,6 +41,8 @@ struct SpecRefusal {
     Kind kind;
     int partIndex = -1;
     QenStr path;
+    // Where the reader found it, for the fatal message.
+    SourcePosition where = {};
 };
 
 // Reads a car specification into spec, in the statement discipline of SpecStatements. carFolder is the car's

@@ -14,13 +14,13 @@ bool BuildDecalList(const QenStr& packName)
     const QenStr path = DataDir + "Decals/" + packName + "/" + packName + ".txt";
     std::ifstream in;
     if (!OpenPackText(path, in)) {
-        PackFatal(__FILE__, __LINE__, QenStr("Couldn't open decaldata file: ") + path);
+        PackFatal(QenStr("Couldn't open decaldata file: ") + path);
         return false;
     }
     const PackTextSource source{DataDir, packName, path, LoadPackPicture};
-    const QenStr refusal = ReadDecalText(in, source, DecalList);
+    const PackRefusal refusal = ReadDecalText(in, source, DecalList);
     if (!refusal.IsEmpty()) {
-        PackFatal(__FILE__, __LINE__, refusal);
+        PackFatal(refusal);
         return false;
     }
     return true;
@@ -36,7 +36,7 @@ bool WriteDecalPack(const QenStr& packName)
             WriteDecalData(*DecalList[i], writer);
     }
     if (!writer.Close()) {
-        PackFatal(__FILE__, __LINE__, QenStr("Couldn't write file: ") + path + " (" + writer.Error().c_str() + ")");
+        PackFatal(QenStr("Couldn't write file: ") + path + " (" + writer.Error().c_str() + ")");
         return false;
     }
     return true;

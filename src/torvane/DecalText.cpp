@@ -8,7 +8,7 @@ constexpr const char* kColourWords[] = {"none", "tint", "key"};
 
 }  // namespace
 
-QenStr ReadDecalText(std::istream& in, const PackTextSource& source, PtrArray<DevDecal>& decals)
+PackRefusal ReadDecalText(std::istream& in, const PackTextSource& source, PtrArray<DevDecal>& decals)
 {
     const QenStr folder = QenStr("Decals/") + source.packName + "/";
     SpecStatements statements(in);
@@ -30,7 +30,7 @@ QenStr ReadDecalText(std::istream& in, const PackTextSource& source, PtrArray<De
             QenStr refusal;
             const QenStr path = PackPicturePath(source.dataFolder, folder, rest.NextTokenOf(0, ""), refusal);
             if (!refusal.IsEmpty())
-                return refusal;
+                return {refusal};
             if (source.loadPicture)
                 decal->image = source.loadPicture(path);
         } else if (key == "Color:") {
@@ -46,10 +46,10 @@ QenStr ReadDecalText(std::istream& in, const PackTextSource& source, PtrArray<De
         }
     }
     if (in.bad())
-        return QenStr("Couldn't read decaldata file: ") + source.path;
+        return {QenStr("Couldn't read decaldata file: ") + source.path};
     for (unsigned i = 0; i < decals.Count(); ++i) {
         if (decals[i] != nullptr && decals[i]->image == nullptr)
-            return QenStr("No Image for Decal: ") + decals[i]->name;
+            return {QenStr("No Image for Decal: ") + decals[i]->name};
     }
-    return QenStr();
+    return {};
 }

@@ -21,4 +21,4 @@ struct DevDecal : DecalData {};
 // data folder ("File outside the data folder: <path>"), a text that cannot be read ("Couldn't read decaldata
 // file: <path>"), or, once the text is read, the first decal left without an image ("No Image for Decal:
 // <name>"). Empty when every decal has its image.
-QenStr ReadDecalText(std::istream& in, const PackTextSource& source, PtrArray<DevDecal>& decals);
+PackRefusal ReadDecalText(std::istream& in, const PackTextSource& source, PtrArray<DevDecal>& decals);

@@ -5,6 +5,7 @@
 #include "engine/TextureManager.h"
 #include "foundation/Debug.h"
 #include "game/Resourcer.h"
+#include "platform/FileReplace.h"
 #include "platform/HostPath.h"
 #include "scene/Scene3DS.h"
 
@@ -43,6 +44,9 @@ void DevAuto::Load()
     ParseSpec();
     if (failed_)
         return;
+    CheckDependencyIds();
+    if (failed_)
+        return;
     LoadMeshes();
     if (failed_)
         return;
@@ -67,7 +71,7 @@ void DevAuto::ParseSpec()
     CarSpec spec;
     const std::vector<SpecRefusal> refusals = ReadCarSpec(in, QenStr("Cars\\") + carName + "\\", spec);
     if (!refusals.empty()) {
-        Fatal(SpecRefusalText(refusals.front(), spec, specPath));
+        Fatal(SpecRefusalText(refusals.front(), spec, specPath), refusals.front().where);
         return;
     }
     id = spec.id;
@@ -85,11 +89,13 @@ void DevAuto::ParseSpec()
     }
 }
 
-void DevAuto::Fatal(const QenStr& text)
+void DevAuto::Fatal(const QenStr& text, SourcePosition where)
 {
     failed_ = true;
+    // The default output ends the program at once: the temporary car file goes first.
+    stagedCar_.reset();
     if (FatalStream != nullptr)
-        FatalStream->Begin(__FILE__, __LINE__) << text << DebugBuffer::End;
+        FatalStream->Begin(where.file, where.line) << text << DebugBuffer::End;
 }
 
 Material& SpecMat()

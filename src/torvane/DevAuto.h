@@ -2,6 +2,7 @@
 
 #include "foundation/PtrArray.h"
 #include "foundation/QenStr.h"
+#include "foundation/SourcePosition.h"
 #include "game/AutoData.h"
 #include "game/MultiMat.h"
 #include "game/PartData.h"
@@ -16,6 +17,7 @@ class Auto;
 class Material;
 class Mesh;
 class Object3D;
+class ReplacingFile;
 class Scene3DS;
 class Texture;
 class TextureManager;
@@ -26,8 +28,9 @@ class TextureManager;
 // Owns its parts, its sound entries, the multi-materials of its meshes, and every engine object the build makes
 // or takes over from the scene (meshes, materials, textures, the two root objects); they are freed with the
 // build. The model's lists (autoMeshes, specMeshes, textures) only point at them. The base's third text holds
-// the name of the car's 3D Studio file. Every failure is a message on
-// FatalStream; when the message output returns (tests), the build stops and Failed() tells.
+// the name of the car's 3D Studio file. Every failure is a message on FatalStream, naming where it was found;
+// when the message output returns (tests), the build stops and Failed() tells. A failure drops a car file still
+// waiting under its temporary name, so a refused build leaves the earlier car file as it was.
 class DevAuto : public AutoData {
 public:
     // Reads the specification and loads and prepares the meshes (Load).
@@ -39,10 +42,12 @@ public:
     DevAuto& operator=(const DevAuto&) = delete;
     ~DevAuto();
 
-    // ParseSpec, LoadMeshes, the paint-on polygons of every part, LayoutPaintOnAtlas.
+    // ParseSpec, CheckDependencyIds, LoadMeshes, the paint-on polygons of every part, LayoutPaintOnAtlas.
     void Load();
     // Reads specPath into the model; refusals of the reader end the build.
     void ParseSpec();
+    // Every attach and remove dependency names a part of this car.
+    void CheckDependencyIds();
     // Loads the scene and builds the car meshes, bolts, textures, specular copies and multi-materials, and gives
     // every part its mesh.
     void LoadMeshes();
@@ -50,7 +55,12 @@ public:
     void LayoutPaintOnAtlas();
     // Every part has a mesh of its own.
     void CheckMeshes();
-    // Writes "Data\Cars\<name>.car" (through a temporary file, so a failed write leaves the old file whole).
+    // Writes the car file "Data\Cars\<name>.car" under its temporary name and leaves it there, staged: this
+    // process reads it at the car file's path (the checks do), while the earlier car file stays in place.
+    void StageCarFile();
+    // Puts the staged car file in place of the earlier one.
+    void PlaceCarFile();
+    // StageCarFile, then PlaceCarFile: the car file written without checks.
     void WriteCarFile();
     // Builds a car of the written model and installs every part under the game's rules, explaining refusals.
     void CheckDependencies();
@@ -83,12 +93,16 @@ private:
     bool Explain(Auto* car, int partId, QenStr& text, ExplainedParts& explained);
     bool ExplainOnce(Auto* car, int partId, QenStr& text, ExplainedParts& explained);
 
-    // Reports text on FatalStream and stops the build.
-    void Fatal(const QenStr& text);
+    // "Data\Cars\<name>.car".
+    QenStr CarFilePath() const;
+    // Drops the staged car file, reports text on FatalStream with the caller's position and stops the build.
+    void Fatal(const QenStr& text, SourcePosition where = {});
     void BuildSpecularMeshes();
     void BuildMultiMats();
 
     bool failed_ = false;
+    // The car file written under its temporary name, until it is put in place or dropped.
+    std::unique_ptr<ReplacingFile> stagedCar_;
     // What the build owns besides its lists: the scene's objects (deleted through the scene), the texture
     // manager its textures came through, and the objects and materials it made itself.
     std::unique_ptr<TextureManager> textureManager_;

@@ -4,11 +4,12 @@
 #include "game/AttachCheck.h"
 #include "game/Auto.h"
 #include "game/AutoRegistry.h"
+#include "game/PartModels.h"
 #include "game/Resourcer.h"
 
 #include <memory>
-
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -38,18 +39,56 @@ void Log(const QenStr& text)
 
 // The game's test of a complete car (no part that is not custom and not installed can be attached), passing
 // over accessories as well: the check never installs them, so an attachable accessory must not count as missing.
-bool NothingAttachable(Auto& car, const PtrArray<PartData>& parts)
-{
-    for (unsigned i = 0; i < parts.Count(); ++i) {
-        const PartData& part = *parts[i];
-        if (part.custom || part.special == 4 || car.FindPart(part.id) != nullptr)
-            continue;
-        AttachCheck check;
-        if (car.CanAttach(part.id, check))
-            return false;
+//
+// The check only ever adds parts, so a part that is installed, or whose mutual-exclusion set is taken, never
+// becomes attachable again: it leaves the candidates for good, and each test goes over the candidates left. The
+// test after every installed part thus costs about the parts still waiting for a dependency, not all parts.
+class CompletenessTest {
+public:
+    explicit CompletenessTest(const PtrArray<PartData>& parts)
+    {
+        for (unsigned i = 0; i < parts.Count(); ++i) {
+            if (!parts[i]->custom && parts[i]->special != 4)
+                candidates_.push_back(parts[i]);
+        }
+        next_.resize(candidates_.size() + 1);
+        for (size_t i = 0; i < next_.size(); ++i)
+            next_[i] = i;
     }
-    return true;
-}
+
+    bool NothingAttachable(Auto& car)
+    {
+        for (size_t i = Left(0); i < candidates_.size(); i = Left(i + 1)) {
+            const int id = candidates_[i]->id;
+            if (car.FindPart(id) != nullptr) {
+                next_[i] = i + 1;
+                continue;
+            }
+            AttachCheck check;
+            if (car.CanAttach(id, check))
+                return false;
+            if (check.code == 5)
+                next_[i] = i + 1;
+        }
+        return true;
+    }
+
+private:
+    // The first candidate left from i on (candidates_.size() when none), shortening the way for the next search.
+    size_t Left(size_t i)
+    {
+        while (next_[i] != i) {
+            next_[i] = next_[next_[i]];
+            i = next_[i];
+        }
+        return i;
+    }
+
+    std::vector<const PartData*> candidates_;
+    // next_[i] == i while candidate i is left; otherwise a later index to look at instead. The last entry stands
+    // for the end.
+    std::vector<size_t> next_;
+};
 
 // Explanations longer than a message can hold stop growing here (a message keeps its first 511 characters).
 constexpr int kExplanationLimit = 2048;
@@ -61,6 +100,30 @@ void AppendExplanation(QenStr& text, const QenStr& more)
 }
 
 }  // namespace
+
+void DevAuto::CheckDependencyIds()
+{
+    std::unordered_set<int> ids;
+    for (unsigned i = 0; i < parts.Count(); ++i)
+        ids.insert(parts[i]->id);
+    for (unsigned i = 0; i < parts.Count(); ++i) {
+        const PartData& part = *parts[i];
+        const std::pair<const int(*)[PartData::kMaxDeps], const char*> lists[] = {{&part.attachDeps, "attach"},
+                                                                                   {&part.removeDeps, "remove"}};
+        for (const auto& [deps, kind] : lists) {
+            const int count = DepCount(*deps);
+            for (int k = 0; k < count; ++k) {
+                if (ids.count((*deps)[k]) != 0)
+                    continue;
+                QenStr text;
+                text.Format("Unknown %s dependency %d for part: %d \"%s\"", kind, (*deps)[k], part.id,
+                            part.name.c_str());
+                Fatal(text);
+                return;
+            }
+        }
+    }
+}
 
 void DevAuto::CheckMeshes()
 {
@@ -208,7 +271,7 @@ void DevAuto::CheckDependencies()
 
     InitAllAutoData();
     // The check reads the model back by its id: another car file with the same id would be tested instead.
-    const QenStr ownFile = DataDir + "Cars\\" + carName + ".car";
+    const QenStr ownFile = CarFilePath();
     for (unsigned i = 0; i < AllAutoData.Count(); ++i) {
         const AutoData* other = AllAutoData[i];
         if (other != nullptr && other->id == id && other->fileName != ownFile) {
@@ -219,13 +282,18 @@ void DevAuto::CheckDependencies()
         }
     }
 
+    // The rules read the part records alone: the model is completed with them, not with every mesh and texture
+    // just written.
+    if (AutoData* model = FindAutoData(id, false); model != nullptr && !model->loadedFull)
+        LoadPartModels(*model);
     auto car = std::make_unique<Auto>(id);
+    CompletenessTest complete(parts);
     for (unsigned i = 0; i < parts.Count(); ++i) {
         const PartData& part = *parts[i];
         if (part.special == 4 || part.custom)
             continue;
         if (car->AddPart(part.id, 3.0f, 0.0f, 99999, false)) {
-            if (NothingAttachable(*car, parts))
+            if (complete.NothingAttachable(*car))
                 break;
             continue;
         }
@@ -241,7 +309,7 @@ void DevAuto::CheckDependencies()
         Fatal(QenStr("Dependency error: ") + text);
         return;
     }
-    if (!NothingAttachable(*car, parts)) {
+    if (!complete.NothingAttachable(*car)) {
         Fatal("Dependency error: Could not build complete auto.");
         return;
     }

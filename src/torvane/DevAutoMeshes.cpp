@@ -16,6 +16,8 @@
 #include "torvane/DataFolder.h"
 
 #include <cstring>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -50,14 +52,15 @@ bool EndsWithNoCase(const QenStr& text, const char* suffix)
     return text.Length() >= length && text.Right(length) == suffix;
 }
 
-// Map files come from the scene; one whose path leaves the data folder is refused before it is opened.
+// Map files come from the scene; one whose path leaves the data folder is refused before it is opened. The car
+// file stores a map's level 0 alone, so no mip chain is built that would not change it.
 class CheckedTextureSource : public TextureSource3DS {
 public:
     Texture* LoadMap(TextureManager& manager, const char* path) override
     {
         if (Outside(path))
             return nullptr;
-        return TextureSource3DS::LoadMap(manager, path);
+        return manager.LoadLevelZero(path);
     }
     Texture* LoadOpacity(const char* path, int format, std::uint32_t flags) override
     {
@@ -81,6 +84,15 @@ private:
         return true;
     }
 };
+
+// The name with ASCII letters in upper case, as QenStr compares names.
+std::string Folded(const char* name)
+{
+    std::string folded(name);
+    for (char& c : folded)
+        c = FoldToAsciiUpper(c);
+    return folded;
+}
 
 // Every object of the tree below root (root included), in pre-order.
 std::vector<Object3D*> Subtree(Object3D* root)
@@ -150,11 +162,19 @@ void DevAuto::LoadMeshes()
         autoMeshes[i]->position -= centre;
 
     Log("Finding bolt locations..");
+    // The scene's first mesh of each name, as the scene's own search finds it, looked up once per part.
+    std::unordered_map<std::string, Mesh*> sceneMeshByName;
+    for (auto* node = sceneMeshes.Head(); node != nullptr; node = ObjectList<Mesh>::Next(node))
+        sceneMeshByName.emplace(ObjectList<Mesh>::Item(node)->name.c_str(), ObjectList<Mesh>::Item(node));
+    const auto findSceneMesh = [&](const QenStr& meshName) -> Mesh* {
+        const auto found = sceneMeshByName.find(meshName.c_str());
+        return found != sceneMeshByName.end() ? found->second : nullptr;
+    };
     for (unsigned p = 0; p < parts.Count(); ++p) {
         PartData& part = *parts[p];
-        Mesh* mesh = scene_->FindMesh(part.meshName.c_str());
+        Mesh* mesh = findSceneMesh(part.meshName);
         if (mesh == nullptr)
-            mesh = scene_->FindMesh((part.meshName + "_").c_str());
+            mesh = findSceneMesh(part.meshName + "_");
         if (mesh == nullptr)
             continue;
         std::vector<Object3D*> descendants = Subtree(mesh);
@@ -184,22 +204,24 @@ void DevAuto::LoadMeshes()
     BuildMultiMats();
 
     Log("Assigning Meshes to PartDatas..");
+    // The first car mesh of each name without regard to case.
+    std::unordered_map<std::string, unsigned> autoMeshByName;
+    for (unsigned i = 0; i < autoMeshes.Count(); ++i)
+        autoMeshByName.emplace(Folded(autoMeshes[i]->name.c_str()), i);
     for (unsigned p = 0; p < parts.Count(); ++p) {
         PartData& part = *parts[p];
-        for (unsigned i = 0; i < autoMeshes.Count(); ++i) {
-            const QenStr meshName = NameOf(*autoMeshes[i]);
-            if (meshName != part.meshName)
-                continue;
-            Log(part.name + " -- " + meshName);
-            part.mesh = autoMeshes[i];
-            if (multiMats.Count() != 0 && multiMats[i] != nullptr) {
-                part.multiMat = std::make_unique<MultiMat>();
-                const MultiMat& runs = *multiMats[i];
-                for (unsigned m = 0; m < runs.materials.Count(); ++m)
-                    part.multiMat->materials.Append(runs.materials[m]);
-                part.multiMat->switchPolys = runs.switchPolys;
-            }
-            break;
+        const auto found = autoMeshByName.find(Folded(part.meshName.c_str()));
+        if (found == autoMeshByName.end())
+            continue;
+        const unsigned i = found->second;
+        Log(part.name + " -- " + NameOf(*autoMeshes[i]));
+        part.mesh = autoMeshes[i];
+        if (multiMats.Count() != 0 && multiMats[i] != nullptr) {
+            part.multiMat = std::make_unique<MultiMat>();
+            const MultiMat& runs = *multiMats[i];
+            for (unsigned m = 0; m < runs.materials.Count(); ++m)
+                part.multiMat->materials.Append(runs.materials[m]);
+            part.multiMat->switchPolys = runs.switchPolys;
         }
     }
 }

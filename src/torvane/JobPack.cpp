@@ -66,13 +66,13 @@ bool BuildJobList(const QenStr& packName)
         const QenStr path = folder + name.c_str();
         std::ifstream in;
         if (!OpenPackText(path, in)) {
-            PackFatal(__FILE__, __LINE__, QenStr("Couldn't open job file: ") + path);
+            PackFatal(QenStr("Couldn't open job file: ") + path);
             return false;
         }
         const PackTextSource source{DataDir, packName, path, LoadPackPicture};
-        const QenStr refusal = ReadJobText(in, source, JobList);
+        const PackRefusal refusal = ReadJobText(in, source, JobList);
         if (!refusal.IsEmpty()) {
-            PackFatal(__FILE__, __LINE__, refusal);
+            PackFatal(refusal);
             return false;
         }
     }
@@ -110,7 +110,7 @@ bool DeriveJobFee(JobData& job)
     if (model == nullptr) {
         QenStr message;
         message.Format("Couldn't find Auto with ModelNumber == %d", job.carId);
-        PackFatal(__FILE__, __LINE__, message);
+        PackFatal(message);
         return false;
     }
     float sum = 0.0f;
@@ -145,7 +145,7 @@ bool WriteJobPack(const QenStr& packName)
             WriteJobData(writer, *JobList[i], JobImageList);
     }
     if (!writer.Close()) {
-        PackFatal(__FILE__, __LINE__, QenStr("Couldn't write file: ") + path + " (" + writer.Error().c_str() + ")");
+        PackFatal(QenStr("Couldn't write file: ") + path + " (" + writer.Error().c_str() + ")");
         return false;
     }
     return true;

@@ -25,7 +25,7 @@ public:
     {
     }
 
-    QenStr Read();
+    PackRefusal Read();
 
 private:
     // The next token inside a block, delimiters ","; nullopt when the text ends there (the refusal is set).
@@ -47,24 +47,25 @@ private:
     // The picture named by name in the pack's folder, through the source's loader; null with the refusal set
     // when the name leads out of the data folder.
     Image* LoadPicture(const QenStr& name);
-    void Refuse(const QenStr& refusal)
+    // Keeps the first refusal and where it was found.
+    void Refuse(const QenStr& refusal, SourcePosition where = {})
     {
         if (refusal_.IsEmpty())
-            refusal_ = refusal;
+            refusal_ = {refusal, where};
     }
-    void RefuseCutBlock(const char* block)
+    void RefuseCutBlock(const char* block, SourcePosition where = {})
     {
-        Refuse(QenStr("Job file ends inside a ") + block + " block: " + source_.path);
+        Refuse(QenStr("Job file ends inside a ") + block + " block: " + source_.path, where);
     }
 
     std::istream& in_;
     const PackTextSource& source_;
     PtrArray<DevJob>& jobs_;
     QenStr line_;
-    QenStr refusal_;
+    PackRefusal refusal_;
 };
 
-QenStr JobTextReader::Read()
+PackRefusal JobTextReader::Read()
 {
     DevJob* job = nullptr;
     while (refusal_.IsEmpty()) {
@@ -306,7 +307,7 @@ void ClampColour(Vector3& colour)
     }
 }
 
-QenStr ReadJobText(std::istream& in, const PackTextSource& source, PtrArray<DevJob>& jobs)
+PackRefusal ReadJobText(std::istream& in, const PackTextSource& source, PtrArray<DevJob>& jobs)
 {
     return JobTextReader(in, source, jobs).Read();
 }

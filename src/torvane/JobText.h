@@ -35,4 +35,4 @@ void ClampColour(Vector3& colour);
 // Returns the refusal that stopped the reading, naming the text or the picture: a block that the end of the
 // text cuts off, a text that cannot be read, a picture name leading out of the data folder, or a picture the
 // loader could not give. Empty when the text was read to its end. The jobs read until then stay in the list.
-QenStr ReadJobText(std::istream& in, const PackTextSource& source, PtrArray<DevJob>& jobs);
+PackRefusal ReadJobText(std::istream& in, const PackTextSource& source, PtrArray<DevJob>& jobs);

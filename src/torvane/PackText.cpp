@@ -36,8 +36,13 @@ Image* LoadPackPicture(const QenStr& path)
     return image;
 }
 
-void PackFatal(const char* file, int line, const QenStr& text)
+void PackFatal(const QenStr& text, SourcePosition where)
 {
     if (FatalStream != nullptr)
-        FatalStream->Begin(file, line) << text << DebugBuffer::End;
+        FatalStream->Begin(where.file, where.line) << text << DebugBuffer::End;
+}
+
+void PackFatal(const PackRefusal& refusal)
+{
+    PackFatal(refusal.text, refusal.where);
 }

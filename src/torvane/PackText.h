@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/QenStr.h"
+#include "foundation/SourcePosition.h"
 
 #include <fstream>
 #include <functional>
@@ -34,5 +35,16 @@ bool OpenPackText(const QenStr& path, std::ifstream& in);
 // format 24. An unreadable picture is the resource loader's fatal message; null when that message returns.
 Image* LoadPackPicture(const QenStr& path);
 
-// The builds' fatal message on the fatal stream; the default output ends the program, a test's output returns.
-void PackFatal(const char* file, int line, const QenStr& text);
+// Why a pack text stops its build, and where the reader found it: the fatal message names that place. Empty
+// text: no refusal.
+struct PackRefusal {
+    QenStr text;
+    SourcePosition where = {};
+
+    bool IsEmpty() const { return text.IsEmpty(); }
+};
+
+// The builds' fatal message on the fatal stream, naming the caller's position (a refusal's: where it was found);
+// the default output ends the program, a test's output returns.
+void PackFatal(const QenStr& text, SourcePosition where = {});
+void PackFatal(const PackRefusal& refusal);

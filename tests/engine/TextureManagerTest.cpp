@@ -1,6 +1,8 @@
 #include "engine/TextureManager.h"
 
+#include <algorithm>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -62,6 +64,69 @@ TEST_F(TextureManagerTest, LoadFitsMipMapsAndMapsTheFileFormat)
     EXPECT_EQ(grey->Height(), 8);
     EXPECT_EQ(grey->PixelCount(), 85);
     EXPECT_EQ(manager_.Count(), 2);
+}
+
+// Level 0 of a map loaded without its chain is level 0 of the same map loaded with it, in every format a map
+// file comes in. Building a chain passes grey pixels through 32 bits and back, which changes some of them: a grey
+// map keeps its chain.
+TEST(TextureManagerLevelZeroTest, LevelZeroIsTheLevelZeroOfTheChain)
+{
+    TempFolder folder;
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> file;
+        bool chain;
+    };
+    std::vector<Case> cases;
+    {
+        BmpDescription bmp;  // 12 x 10, 24 bits: scaled to 8 x 8
+        bmp.width = 12;
+        bmp.height = 10;
+        for (int y = 0; y < 10; ++y) {
+            std::vector<std::uint8_t> row;
+            for (int x = 0; x < 36; ++x)
+                row.push_back(static_cast<std::uint8_t>(x * 7 + y * 29));
+            bmp.rows.push_back(row);
+        }
+        cases.push_back({"bmp24.bmp", WriteBmp(bmp), false});
+        bmp.bitsPerPixel = 8;  // palette indexes
+        for (int i = 0; i < 256; ++i)
+            bmp.palette.push_back({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
+                                   static_cast<std::uint8_t>(i * 3), 0});
+        for (auto& row : bmp.rows)
+            row.resize(12);
+        cases.push_back({"bmp8.bmp", WriteBmp(bmp), false});
+    }
+    for (const int colourType : {0, 2, 6}) {
+        PngPicture png;
+        png.width = 16;
+        png.height = 12;
+        png.colourType = colourType;
+        const int channels = colourType == 0 ? 1 : colourType == 2 ? 3 : 4;
+        for (int i = 0; i < 16 * 12 * channels; ++i)
+            png.samples.push_back((i * 37) % 256);
+        cases.push_back({colourType == 0 ? "grey.png" : colourType == 2 ? "rgb.png" : "rgba.png", WritePng(png),
+                         colourType == 0});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.WriteFile(c.name, c.file).string();
+        TextureManager withChain;
+        TextureManager levelZero;
+        const std::unique_ptr<Texture> full(withChain.Load(path.c_str()));
+        const std::unique_ptr<Texture> zero(levelZero.LoadLevelZero(path.c_str()));
+        withChain.Clear();
+        levelZero.Clear();
+        ASSERT_EQ(zero->Format(), full->Format());
+        ASSERT_EQ(zero->Width(), full->Width());
+        ASSERT_EQ(zero->Height(), full->Height());
+        EXPECT_EQ(zero->mipLevels, full->mipLevels);
+        EXPECT_EQ(zero->flags, full->flags);
+        const int levelPixels = full->Width() * full->Height();
+        EXPECT_EQ(zero->PixelCount(), c.chain ? full->PixelCount() : levelPixels);
+        const size_t levelBytes = static_cast<size_t>(levelPixels) * static_cast<size_t>(full->BytesPerPixel());
+        EXPECT_TRUE(std::equal(zero->Pixels(), zero->Pixels() + levelBytes, full->Pixels()));
+    }
 }
 
 TEST(TextureManagerFormatTest, FileFormatsMapToTextureFormats)

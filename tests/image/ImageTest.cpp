@@ -303,6 +303,36 @@ TEST(Image, ScaleRampToFourByFour)
     }
 }
 
+// The blend of a 24-bit image works on each channel as on a 32-bit one: the ramp above in blue, green and red.
+TEST(Image, ScaleOfATwentyFourBitImageBlendsEachChannel)
+{
+    Image image(2, 2, 24);
+    Fill(image, {0, 0, 0, 100, 100, 100, 200, 200, 200, 40, 40, 40});
+    image.Scale(4, 4);
+    ASSERT_TRUE(image.IsOk());
+    ASSERT_EQ(image.Format(), 24);
+    ASSERT_EQ(image.PixelBytes(), 48u);
+    const int expected[16] = {0, 49, 99, 98, 0, 48, 98, 96, 199, 118, 39, 38, 198, 116, 38, 36};
+    for (int i = 0; i < 16; ++i) {
+        SCOPED_TRACE(i);
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(image.Pixels()[i * 3 + k], expected[i]);
+    }
+}
+
+// A 5-6-5 row of white and black, 2 x 1 to 4 x 1: widened to (248, 252, 248) and 0 (low bits 0); fractions 0, 8,
+// 0, 8 of columns 0, 0, 1, 1, the row standing in for the row below. 255 x 248 >> 8 = 247, 255 x 252 >> 8 = 251;
+// 127 x 248 >> 8 = 123, 127 x 252 >> 8 = 125; narrowed to the top bits: (30, 62, 30) = 0xF7DE and
+// (15, 31, 15) = 0x7BEF; column 1 is black on both sides.
+TEST(Image, ScaleOfASixteenBitImageWidensBlendsAndNarrows)
+{
+    Image image(2, 1, 16);
+    Fill(image, {0xFF, 0xFF, 0x00, 0x00});
+    image.Scale(4, 1);
+    ASSERT_TRUE(image.IsOk());
+    EXPECT_EQ(image.Format(), 16);
+    EXPECT_EQ(PixelsOf(image), (Bytes{0xDE, 0xF7, 0xEF, 0x7B, 0, 0, 0, 0}));
+}
+
 TEST(Image, ScaleKeepsTheFormat)
 {
     Image image(2, 2, 24);

@@ -1,12 +1,17 @@
 #include "platform/FileReplace.h"
 
+#include "platform/FileSearch.h"
+#include "platform/HostPath.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -104,6 +109,62 @@ TEST_F(FileReplaceTest, WritesInPiecesAndRefusesUseAfterCommit)
     EXPECT_FALSE(file.Commit());
     EXPECT_FALSE(file.Error().empty());
     EXPECT_EQ(folder.ReadFile("Data/a.bin"), "abcd");
+}
+
+TEST_F(FileReplaceTest, MendsBytesAlreadyWrittenAndNoneBeyond)
+{
+    folder.MakeFolder("Data");
+    ReplacingFile file;
+    ASSERT_TRUE(file.Open(Text("Data\\a.bin")));
+    ASSERT_TRUE(file.Write(BytesOf("abcdef")));
+    ASSERT_TRUE(file.WriteAt(1, BytesOf("XY")));
+    ASSERT_TRUE(file.WriteAt(4, BytesOf("ef")));
+    EXPECT_FALSE(file.WriteAt(5, BytesOf("gh")));
+    EXPECT_FALSE(file.WriteAt(7, BytesOf("")));
+    ASSERT_TRUE(file.Commit()) << file.Error();
+    EXPECT_EQ(folder.ReadFile("Data/a.bin"), "aXYdef");
+}
+
+// What this process reads at a path: the file that path resolves to.
+std::string ReadThroughHostPath(const std::string& windowsPath)
+{
+    const std::optional<fs::path> host = ResolveHostPath(windowsPath);
+    if (!host)
+        return "(none)";
+    std::ifstream in(*host, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(FileReplaceTest, AStagedFileIsReadAtItsTargetUntilCommittedOrDropped)
+{
+    folder.WriteFile("Data/Cars/Old.car", "old car");
+    const std::string pattern = Text("Data\\Cars\\*.car");
+    ReplacingFile replacing;
+    ASSERT_TRUE(replacing.Open(Text("Data\\Cars\\Old.car")));
+    ASSERT_TRUE(replacing.Write(BytesOf("new car")));
+    ASSERT_TRUE(replacing.Stage());
+    {
+        ReplacingFile fresh;
+        ASSERT_TRUE(fresh.Open(Text("Data\\Cars\\Fresh.car")));
+        ASSERT_TRUE(fresh.Write(BytesOf("fresh car")));
+        ASSERT_TRUE(fresh.Stage());
+
+        // This process finds both new files at their targets, each listed once; the folder keeps the old file.
+        EXPECT_EQ(ReadThroughHostPath(Text("Data\\Cars\\Old.car")), "new car");
+        EXPECT_EQ(ReadThroughHostPath(Text("data\\cars\\Fresh.car")), "fresh car");
+        EXPECT_EQ(FindFiles(pattern), (std::vector<std::string>{"Fresh.car", "Old.car"}));
+        EXPECT_EQ(folder.ReadFile("Data/Cars/Old.car"), "old car");
+        EXPECT_FALSE(fs::exists(folder.Path() / "Data/Cars/Fresh.car"));
+    }
+    // The dropped file is gone, temporary and all.
+    EXPECT_EQ(ReadThroughHostPath(Text("Data\\Cars\\Fresh.car")), "(none)");
+    EXPECT_EQ(FindFiles(pattern), std::vector<std::string>{"Old.car"});
+    EXPECT_EQ(NamesIn(folder.Path() / "Data/Cars").size(), 2u);
+
+    ASSERT_TRUE(replacing.Commit()) << replacing.Error();
+    EXPECT_EQ(folder.ReadFile("Data/Cars/Old.car"), "new car");
+    EXPECT_EQ(ResolveHostPath(Text("Data\\Cars\\Old.car")), folder.Path() / "Data/Cars/Old.car");
+    EXPECT_EQ(NamesIn(folder.Path() / "Data/Cars"), std::set<std::string>{"Old.car"});
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -132,6 +134,69 @@ TEST_F(TagFileWriterTest, GrowsPastTheFirstBufferAndKeepsEveryByte)
     expected.insert(expected.end(), header.begin(), header.end());
     expected.insert(expected.end(), second.begin(), second.end());
     EXPECT_TRUE(FileBytes("big.car") == expected);
+}
+
+// Containers whose headers went to the file long before they end: 40,000 ints of 12 bytes each (480,000 bytes)
+// in two nested containers, then a short container after them, and a raw block of 700,000 bytes between.
+TEST_F(TagFileWriterTest, ContainersEndingFarFromTheirHeadersGetTheirLengths)
+{
+    Bytes block(700'000);
+    for (size_t i = 0; i < block.size(); ++i)
+        block[i] = static_cast<uint8_t>(i * 11 + 3);
+    TagFileWriter writer;
+    ASSERT_TRUE(writer.Open(PathOf("long.car"), 1));
+    TagFileBytes expected;
+    expected.Begin(1).Int(0, 1);
+    writer.BeginChunk(100);
+    writer.BeginChunk(101);
+    expected.Begin(100).Begin(101);
+    for (int i = 0; i < 40'000; ++i) {
+        writer.WriteInt(200, i);
+        expected.Int(200, i);
+    }
+    writer.EndChunk();
+    expected.End();
+    writer.WriteRaw(300, block.data(), block.size());
+    expected.Raw(300, block);
+    writer.EndChunk();
+    expected.End();
+    writer.BeginChunk(102);
+    writer.EndChunk();
+    expected.Begin(102).End();
+    expected.End();
+    ASSERT_TRUE(writer.Close()) << writer.Error();
+    EXPECT_TRUE(FileBytes("long.car") == expected.Data());
+}
+
+TEST_F(TagFileWriterTest, AStagedFileReadsBackAtItsPathAndReplacesTheOldOnlyWhenCommitted)
+{
+    const Bytes written = TagFileBytes::Words({0x80000001, 24, 0x20000000, 4, 1, 0x200000C8, 4, 5});
+    for (const bool commit : {false, true}) {
+        SCOPED_TRACE(commit ? "committed" : "dropped");
+        folder.WriteFile("car.car", "old file");
+        TagFileWriter writer;
+        ASSERT_TRUE(writer.Open(PathOf("car.car"), 1));
+        writer.WriteInt(200, 5);
+        std::unique_ptr<ReplacingFile> staged = writer.CloseStaged();
+        ASSERT_NE(staged, nullptr) << writer.Error();
+        EXPECT_TRUE(writer.Close()) << "Close repeats the answer";
+
+        EXPECT_EQ(folder.ReadFile("car.car"), "old file");
+        TagFileReader reader;
+        ASSERT_EQ(reader.Open(PathOf("car.car"), 1), 1);
+        ASSERT_TRUE(reader.Find(200));
+        int value = 0;
+        EXPECT_TRUE(reader.ReadInt(&value));
+        EXPECT_EQ(value, 5);
+        reader.Close();
+
+        if (commit) {
+            ASSERT_TRUE(staged->Commit()) << staged->Error();
+        }
+        staged.reset();
+        EXPECT_EQ(FileBytes("car.car"), commit ? written : ToBytes("old file"));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
+    }
 }
 
 TEST_F(TagFileWriterTest, EmbedsAWholeFileReadInBlocks)

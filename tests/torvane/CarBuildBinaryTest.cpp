@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -71,7 +72,19 @@ public:
 
     fs::path Car() const { return folder.Path() / "Data/Cars/Cobra.car"; }
     fs::path InCar(const char* file) const { return folder.Path() / "Data/Cars/Cobra" / file; }
-    ProgramRun Build() const { return RunProgramIn(QR_TORVANE_BINARY, folder.Path(), {"Cobra"}, "Torvane.log"); }
+    ProgramRun Build(const std::string& car = "Cobra") const
+    {
+        return RunProgramIn(QR_TORVANE_BINARY, folder.Path(), {car}, "Torvane.log");
+    }
+    // The names in the cars folder, sorted.
+    std::vector<std::string> CarsFolder() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder.Path() / "Data/Cars"))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
 
     TempFolder folder;
 };
@@ -120,26 +133,24 @@ TEST(CarBuildBinaryTest, FailuresEndWithTheirMessageAndKeepTheEarlierCarFile)
         const char* name;
         std::function<void(const CobraCopy&)> damage;
         std::string lastLine;
-        bool carWritten;
     };
     const Case cases[] = {
         {"missing spec", [](const CobraCopy& c) { fs::remove(c.InCar("Cobra.spec")); },
-         "FATAL ERROR: (position) Couldn't open spec file: Data\\Cars\\Cobra\\Cobra.spec", false},
+         "FATAL ERROR: (position) Couldn't open spec file: Data\\Cars\\Cobra\\Cobra.spec"},
         {"17 attach items", [&](const CobraCopy& c) { WriteFileText(c.InCar("Cobra.spec"), spec + items17); },
-         "FATAL ERROR: (position) More than 16 attach dependencies for part: 301 \"Front wheel\"", false},
+         "FATAL ERROR: (position) More than 16 attach dependencies for part: 301 \"Front wheel\""},
         {"missing texture", [](const CobraCopy& c) { fs::remove(c.InCar("metal.bmp")); },
-         "KOVA: File \"Data\\Cars\\Cobra\\METAL.BMP\" not found.", false},
+         "KOVA: File \"Data\\Cars\\Cobra\\METAL.BMP\" not found."},
         {"cut scene",
          [](const CobraCopy& c) { fs::resize_file(c.InCar("Cobra.3ds"), fs::file_size(c.InCar("Cobra.3ds")) / 2); },
-         "FATAL ERROR: (position) error loading mesh: Data\\Cars\\Cobra\\Cobra.3ds", false},
+         "FATAL ERROR: (position) error loading mesh: Data\\Cars\\Cobra\\Cobra.3ds"},
         {"sound outside the data folder",
          [&](const CobraCopy& c) { WriteFileText(c.InCar("Cobra.spec"), spec + "IgSound: \"..\\..\\..\\secret.wav\"\n"); },
-         "FATAL ERROR: (position) File outside the data folder: Data\\Cars\\Cobra\\..\\..\\..\\secret.wav", false},
+         "FATAL ERROR: (position) File outside the data folder: Data\\Cars\\Cobra\\..\\..\\..\\secret.wav"},
         {"attach cycle",
          [&](const CobraCopy& c) { WriteFileText(c.InCar("Cobra.spec"), Replaced(spec, "Special: block", "AttachDep: 0102\nSpecial: block")); },
          "FATAL ERROR: (position) Dependency error: attach dependency cycle: \"Engine block\" <101> -> "
-         "\"Starter motor\" <102> -> \"Engine block\" <101>",
-         true},
+         "\"Starter motor\" <102> -> \"Engine block\" <101>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -149,11 +160,77 @@ TEST(CarBuildBinaryTest, FailuresEndWithTheirMessageAndKeepTheEarlierCarFile)
         const ProgramRun run = copy.Build();
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(LastLogLine(WithoutSourcePosition(run.log)), c.lastLine);
-        if (c.carWritten)
-            EXPECT_NE(ReadFileText(copy.Car()), "earlier car file");
-        else
-            EXPECT_EQ(ReadFileText(copy.Car()), "earlier car file");
+        EXPECT_EQ(ReadFileText(copy.Car()), "earlier car file");
     }
+}
+
+// Each refusal comes after a good build: the car file that build wrote stays byte for byte, and the cars folder
+// holds what it held (no new car file, no temporary file). The dependency ids are checked before any mesh loads.
+TEST(CarBuildBinaryTest, RefusedBuildsLeaveTheEarlierCarFileAndNoOtherFile)
+{
+    const std::string spec = ReadFileText(kExamples / "Data/Cars/Cobra/Cobra.spec");
+    struct Case {
+        const char* name;
+        std::string spec;
+        std::string lastLine;
+        bool meshesLoaded;
+    };
+    const Case cases[] = {
+        {"unknown attach dependency on the last part", spec + "AttachDep: 0999\n",
+         "FATAL ERROR: (position) Unknown attach dependency 999 for part: 301 \"Front wheel\"", false},
+        {"unknown attach dependency after a known one", Replaced(spec, "AttachDep: 0101", "AttachDep: 0101, 0999"),
+         "FATAL ERROR: (position) Unknown attach dependency 999 for part: 102 \"Starter motor\"", false},
+        {"unknown remove dependency", spec + "RemoveDep: 0888\n",
+         "FATAL ERROR: (position) Unknown remove dependency 888 for part: 301 \"Front wheel\"", false},
+        {"attach cycle", Replaced(spec, "Special: block", "AttachDep: 0102\nSpecial: block"),
+         "FATAL ERROR: (position) Dependency error: attach dependency cycle: \"Engine block\" <101> -> "
+         "\"Starter motor\" <102> -> \"Engine block\" <101>",
+         true},
+        // The starter needs the bonnet, whose set the block has taken when the starter's turn comes.
+        {"dependency error",
+         Replaced(Replaced(Replaced(spec, "AttachDep: 0101", "AttachDep: 0201"), "Special: block",
+                           "MutualExc: 1\nSpecial: block"),
+                  "MeshName: \"$bonnet\"", "MeshName: \"$bonnet\"\nMutualExc: 1"),
+         "FATAL ERROR: (position) Dependency error: \"Starter motor\" <102> (Attach Dependency couldn't be met: "
+         "\"Bonnet\" <201> (Mutual Exclusive conflict: \"Engine block\" <101>))",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CobraCopy copy;
+        ASSERT_EQ(copy.Build().exitCode, 0);
+        const std::string earlier = ReadFileText(copy.Car());
+        const std::vector<std::string> folder = copy.CarsFolder();
+        WriteFileText(copy.InCar("Cobra.spec"), c.spec);
+
+        const ProgramRun run = copy.Build();
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(LastLogLine(WithoutSourcePosition(run.log)), c.lastLine);
+        EXPECT_EQ(run.log.find("Loading Meshes") != std::string::npos, c.meshesLoaded);
+        EXPECT_TRUE(ReadFileText(copy.Car()) == earlier);
+        EXPECT_EQ(copy.CarsFolder(), folder);
+    }
+}
+
+// A copy of Cobra under another name keeps its car id: its build is refused without leaving a car file, and
+// Cobra builds as before.
+TEST(CarBuildBinaryTest, ACarIdOfAnotherCarFileLeavesNoCarFileBehind)
+{
+    const CobraCopy copy;
+    ASSERT_EQ(copy.Build().exitCode, 0);
+    const std::string cobra = ReadFileText(copy.Car());
+    const fs::path copied = copy.folder.Path() / "Data/Cars/Cobra2";
+    fs::copy(copy.folder.Path() / "Data/Cars/Cobra", copied);
+    fs::rename(copied / "Cobra.spec", copied / "Cobra2.spec");
+
+    const ProgramRun run = copy.Build("Cobra2");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(LastLogLine(WithoutSourcePosition(run.log)),
+              "FATAL ERROR: (position) Car id 7 is also used by the car file: Data\\Cars\\Cobra.car");
+    EXPECT_EQ(copy.CarsFolder(), (std::vector<std::string>{"Cobra", "Cobra.car", "Cobra2"}));
+
+    EXPECT_EQ(copy.Build().exitCode, 0);
+    EXPECT_TRUE(ReadFileText(copy.Car()) == cobra);
 }
 
 TEST(CarBuildBinaryTest, AnOutputThatCannotBeWrittenIsFatal)

@@ -30,7 +30,7 @@ Read ReadText(std::istream& in, FakePictures& pictures)
     const PackTextSource source{"Data\\", "P", "Data\\Decals/P/P.txt", pictures.Loader()};
     OwnedPtrArray<DevDecal> decals(0, DeleteItem<DevDecal>);
     Read read;
-    read.refusal = ReadDecalText(in, source, decals).c_str();
+    read.refusal = ReadDecalText(in, source, decals).text.c_str();
     for (unsigned i = 0; i < decals.Count(); ++i)
         read.decals.push_back(Describe(*decals[i], pictures));
     read.asked = pictures.asked;

@@ -141,6 +141,12 @@ TEST_F(DevAutoChecksTest, ExplainedAndFailingTrees)
          {{1, "Base", {}, 1}, {3, "Top", {2}}, {2, "Alt", {}, 1}, {4, "Spare", {}}},
          {"FATAL Dependency error: \"Top\" <3> (Attach Dependency couldn't be met: \"Alt\" <2> (Mutual Exclusive "
           "conflict: \"Base\" <1>))"}},
+        // X waits for B when A goes on; B brings C and itself, after which X can go on, and then V after X: the
+        // loop goes on to Y, whose Z is shut out by A's set.
+        {"a part waiting for a dependency counts once it can go on",
+         {{1, "A", {}, 1}, {2, "B", {4}}, {3, "X", {2}}, {4, "C", {1}}, {5, "Y", {6}}, {7, "V", {3}}, {6, "Z", {}, 1}},
+         {"FATAL Dependency error: \"Y\" <5> (Attach Dependency couldn't be met: \"Z\" <6> (Mutual Exclusive "
+          "conflict: \"A\" <1>))"}},
         {"accessories are passed over", {{1, "Base", {}}, {2, "Mirror", {1}, 0, false, 4}}, {}},
         {"self reference", {{1, "Base", {}}, {2, "Loop", {2}}},
          {"FATAL Dependency error: attach dependency cycle: \"Loop\" <2> -> \"Loop\" <2>"}},

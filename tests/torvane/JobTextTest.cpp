@@ -53,7 +53,7 @@ Read ReadText(std::istream& in, FakePictures& pictures, bool colour, OwnedPtrArr
 {
     const PackTextSource source{"Data\\", "P", "Data\\Jobs\\P\\a.job", pictures.Loader()};
     Read read;
-    read.refusal = ReadJobText(in, source, jobs).c_str();
+    read.refusal = ReadJobText(in, source, jobs).text.c_str();
     for (unsigned i = 0; i < jobs.Count(); ++i)
         read.jobs.push_back(Describe(*jobs[i], pictures, colour));
     return read;

@@ -67,6 +67,16 @@ std::vector<uint8_t> Bytes(const std::string& text)
     return {text.begin(), text.end()};
 }
 
+// The names in a folder, sorted.
+std::vector<std::string> NamesIn(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 // A scratch copy of the examples folder with the sample car built, as the jobs pack reads its car file.
 class ExamplesCopy {
 public:
@@ -297,6 +307,7 @@ TEST(PackBuildBinaryTest, FailuresEndPromptlyWithTheirMessageAndKeepTheEarlierPa
         const fs::path pack = copy.At(std::string(c.argument) == "Jobs.jpk" ? "Jobs/Jobs.jpk" : "Decals/Stickers.dpk");
         WriteFileText(pack, "earlier pack");
         c.damage(copy);
+        const std::vector<std::string> folder = NamesIn(pack.parent_path());
         // A guard against a read that never ends, not a measure of speed.
         const auto start = std::chrono::steady_clock::now();
         const ProgramRun run = copy.Run(c.argument);
@@ -304,6 +315,8 @@ TEST(PackBuildBinaryTest, FailuresEndPromptlyWithTheirMessageAndKeepTheEarlierPa
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(LastLogLine(WithoutSourcePosition(run.log)), c.lastLine);
         EXPECT_EQ(ReadFileText(pack), "earlier pack");
+        // No new pack and no temporary file beside it.
+        EXPECT_EQ(NamesIn(pack.parent_path()), folder);
     }
 }
 
@@ -329,11 +342,7 @@ TEST(PackBuildBinaryTest, PackThatCannotBeWrittenKeepsTheEarlierPackWhole)
     const std::string last = LastLogLine(WithoutSourcePosition(run.log));
     EXPECT_EQ(last.rfind("FATAL ERROR: (position) Couldn't write file: Data\\Jobs\\Jobs.jpk (", 0), 0u) << run.log;
     EXPECT_EQ(ReadFileText(copy.At("Jobs/Jobs.jpk")), earlier);
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(copy.At("Jobs")))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{".keep", "Jobs", "Jobs.jpk"}));
+    EXPECT_EQ(NamesIn(copy.At("Jobs")), (std::vector<std::string>{".keep", "Jobs", "Jobs.jpk"}));
 }
 
 }  // namespace
