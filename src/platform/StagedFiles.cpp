@@ -30,6 +30,15 @@ bool AnyFileStaged()
     return !Staged().empty();
 }
 
+void RemoveStagedFiles()
+{
+    for (const auto& [target, temporary] : Staged()) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+    }
+    Staged().clear();
+}
+
 std::optional<fs::path> StagedFileFor(const fs::path& target)
 {
     const auto found = Staged().find(target.lexically_normal());

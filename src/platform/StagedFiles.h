@@ -14,6 +14,8 @@
 void StageFile(const std::filesystem::path& target, const std::filesystem::path& temporary);
 void UnstageFile(const std::filesystem::path& target);
 bool AnyFileStaged();
+// Deletes every staged temporary file and forgets it: for a process that is about to end without placing them.
+void RemoveStagedFiles();
 // The temporary file staged for target; nullopt when none is.
 std::optional<std::filesystem::path> StagedFileFor(const std::filesystem::path& target);
 // The names of the staged targets in folder.

@@ -2,6 +2,7 @@
 
 #include "platform/FileSearch.h"
 #include "platform/HostPath.h"
+#include "platform/StagedFiles.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -165,6 +166,25 @@ TEST_F(FileReplaceTest, AStagedFileIsReadAtItsTargetUntilCommittedOrDropped)
     EXPECT_EQ(folder.ReadFile("Data/Cars/Old.car"), "new car");
     EXPECT_EQ(ResolveHostPath(Text("Data\\Cars\\Old.car")), folder.Path() / "Data/Cars/Old.car");
     EXPECT_EQ(NamesIn(folder.Path() / "Data/Cars"), std::set<std::string>{"Old.car"});
+}
+
+TEST_F(FileReplaceTest, RemovingStagedFilesLeavesTheOldFilesAndNoTemporary)
+{
+    folder.WriteFile("Data/Cars/Old.car", "old car");
+    ReplacingFile replacing;
+    ASSERT_TRUE(replacing.Open(Text("Data\\Cars\\Old.car")));
+    ASSERT_TRUE(replacing.Write(BytesOf("new car")));
+    ASSERT_TRUE(replacing.Stage());
+    ReplacingFile fresh;
+    ASSERT_TRUE(fresh.Open(Text("Data\\Cars\\Fresh.car")));
+    ASSERT_TRUE(fresh.Write(BytesOf("fresh car")));
+    ASSERT_TRUE(fresh.Stage());
+
+    RemoveStagedFiles();
+    EXPECT_FALSE(AnyFileStaged());
+    EXPECT_EQ(NamesIn(folder.Path() / "Data/Cars"), std::set<std::string>{"Old.car"});
+    EXPECT_EQ(ReadThroughHostPath(Text("Data\\Cars\\Old.car")), "old car");
+    EXPECT_EQ(FindFiles(Text("Data\\Cars\\*.car")), std::vector<std::string>{"Old.car"});
 }
 
 }  // namespace
