@@ -191,4 +191,35 @@ TEST_F(PartTest, BankRecordBytesAndRoundTrip)
     EXPECT_EQ(loaded.yard[0]->valueWiggle, -0.5f);
 }
 
+TEST_F(PartTest, BankRecordsWrittenWithoutChildrenLeaveTheChunksAfterThem)
+{
+    TagFileBytes file;
+    file.Begin(CARFILE).Int(VERSION, 1);
+    file.Begin(kBankTag);
+    file.Begin(PBANK_INBINPART).End();
+    file.Begin(PBANK_INYARDPART).Int(PART_ID, kSeat).Int(PART_AUTOID, kCar).Int(PART_CONDITION, 2).End();
+    file.Int(PBANK_AUTOID, kCar).End();
+    file.Begin(kBankTag).End();
+    file.Int(PBANK_AUTOID, 77).End();
+    TagFileReader reader;
+    OpenRecord(reader, file.Data(), kBankTag);
+    PartBank bank;
+    bank.Load(reader);
+    EXPECT_EQ(bank.autoId, kCar);
+    ASSERT_EQ(bank.bin.Count(), 1u);
+    EXPECT_EQ(bank.bin[0]->model, nullptr) << "the defaults ask for car model 0";
+    ASSERT_EQ(bank.yard.Count(), 1u);
+    ASSERT_NE(bank.yard[0]->model, nullptr);
+    EXPECT_EQ(bank.yard[0]->model->id, kSeat);
+    EXPECT_EQ(bank.yard[0]->condition, 2);
+
+    // An empty bank reads nothing and leaves its sibling to the caller.
+    ASSERT_TRUE(reader.NextChunk());
+    PartBank empty;
+    empty.Load(reader);
+    EXPECT_EQ(empty.autoId, 0);
+    ASSERT_TRUE(reader.NextChunk());
+    EXPECT_EQ(reader.Tag(), static_cast<int>(PBANK_AUTOID));
+}
+
 }  // namespace
