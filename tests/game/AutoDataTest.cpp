@@ -255,6 +255,100 @@ TEST_F(AutoDataTest, ARefusedMeshLeavesAnEmptySlotThatEveryWalkPassesOver)
     EXPECT_TRUE(wreck.AddPart(4, 1.0f, 0.0f, 99999, false));
 }
 
+// The start of a car file built record by record: the root, VERSION and the open CARDATA block with the car's
+// number and name.
+TagFileBytes CarDataStart()
+{
+    TagFileBytes file;
+    file.Begin(CarTags::CARFILE).Int(CarTags::VERSION, 1).Begin(CarTags::CARDATA);
+    file.Int(CarTags::CD_ID, kCar).String(CarTags::CD_NAME, "Hatch");
+    return file;
+}
+
+TEST_F(AutoDataTest, ContainersWrittenWithoutChildrenLeaveTheRecordsAfterThem)
+{
+    using namespace CarTags;
+    TagFileBytes file = CarDataStart();
+    file.Begin(CD_SOUND_IGNITION).End();
+    file.Begin(CD_PARTDATA).End();
+    AppendPart(file, CD_PARTDATA, PartOf(1));
+    AppendPart(file, CD_PARTDATA, PartOf(2));
+    file.Begin(CD_SOUND_IGNITION).Int(IS_PARTID, 2).End();
+    file.Int(CD_MINSKILL, 4);
+    file.End().End();
+    temp_.WriteFile("Data/Cars/car.car", file.Data());
+    LoadRegistry();
+    ASSERT_EQ(AllAutoData.Count(), 1u);
+    EXPECT_EQ(AllAutoData[0]->minSkill, 4) << "the header reads past the empty records too";
+
+    AutoData* model = FindAutoData(kCar, true);
+    ASSERT_NE(model, nullptr);
+    // The empty part record is a part model of its own with the defaults; the two after it are read whole.
+    ASSERT_EQ(model->parts.Count(), 3u);
+    EXPECT_EQ(model->parts[0]->id, -1);
+    EXPECT_EQ(model->parts[1]->id, 1);
+    EXPECT_EQ(model->parts[2]->id, 2);
+    EXPECT_STREQ(model->parts[2]->meshName.c_str(), "mesh2");
+    // The empty ignition record is an entry without a part number.
+    ASSERT_EQ(model->sounds.ignition.Count(), 2u);
+    EXPECT_EQ(model->sounds.ignition[0]->partId, 0);
+    EXPECT_EQ(model->sounds.ignition[1]->partId, 2);
+    EXPECT_EQ(model->minSkill, 4);
+}
+
+TEST_F(AutoDataTest, AnEmptyCarDataBlockGivesAnEmptyModel)
+{
+    using namespace CarTags;
+    // The chunks after the empty block belong to the root, not to the model.
+    TagFileBytes file;
+    file.Begin(CARFILE).Int(VERSION, 1).Begin(CARDATA).End();
+    file.Int(CD_ID, kCar).String(CD_NAME, "Stray").Int(CD_MINSKILL, 3);
+    AppendPart(file, CD_PARTDATA, PartOf(1));
+    file.End();
+    temp_.WriteFile("Data/Cars/car.car", file.Data());
+    LoadRegistry();
+    ASSERT_EQ(AllAutoData.Count(), 1u);
+    AutoData* model = AllAutoData[0];
+    EXPECT_EQ(model->id, 0);
+    EXPECT_STREQ(model->name.c_str(), "");
+    EXPECT_EQ(model->minSkill, 0);
+    EXPECT_EQ(FindAutoData(kCar, false), nullptr);
+    ASSERT_EQ(FindAutoData(0, true), model);
+    EXPECT_TRUE(model->loadedFull);
+    EXPECT_EQ(model->id, 0);
+    EXPECT_EQ(model->parts.Count(), 0u);
+}
+
+TEST_F(AutoDataTest, ARefusedTextureKeepsItsNumber)
+{
+    using namespace CarTags;
+    TagFileBytes file = CarDataStart();
+    // Texture 0 has no bitmap: nothing can be built from it.
+    file.Begin(CD_TEXTURE).String(TEX_NAME, "broken.bmp").Int(TEX_FLAGS, 1).End();
+    AppendTexture(file, CD_TEXTURE, {"good.bmp", 1, {2, 2, 24, {}}});
+    AppendTexture(file, CD_TEXTURE, {"other.bmp", 1, {2, 2, 24, {}}});
+    AppendMaterial(file, CD_MATERIAL, {"asks for texture 1", {1, 1, 1}, 2, 0, 1});
+    AppendMesh(file, CD_AUTOMESH, Triangle("panel", 0, 0));
+    file.End().End();
+    temp_.WriteFile("Data/Cars/car.car", file.Data());
+    LoadRegistry();
+    AutoData* model = FindAutoData(kCar, true);
+    ASSERT_NE(model, nullptr);
+    ASSERT_EQ(model->textures.Count(), 3u);
+    EXPECT_EQ(model->textures[0], nullptr);
+    EXPECT_STREQ(model->textures[1]->name.c_str(), "good.bmp");
+    const Material* material = model->autoMeshes[0]->geometry->polygons[0].material;
+    ASSERT_NE(material, nullptr);
+    ASSERT_NE(material->texture1, nullptr);
+    EXPECT_STREQ(material->texture1->name.c_str(), "good.bmp");
+
+    // A car of the model registers the textures there are, after its own.
+    Auto car(kCar);
+    EXPECT_EQ(car.textures.Count(), 3);
+    EXPECT_NE(car.textures.Find("good.bmp"), nullptr);
+    EXPECT_NE(car.textures.Find("other.bmp"), nullptr);
+}
+
 TEST_F(AutoDataTest, DamagedFilesLoadWithoutACrash)
 {
     const std::vector<uint8_t> whole = CarFile(FullModel());
