@@ -68,6 +68,11 @@ CarDesc RulesModel()
     return car;
 }
 
+std::vector<int> Ids(const AttachCheck& check)
+{
+    return std::vector<int>(check.partIds, check.partIds + check.count);
+}
+
 class AutoTest : public ModelFixture {
 protected:
     void SetUp() override
@@ -92,11 +97,6 @@ protected:
         for (unsigned i = 0; i < car->parts.Count(); ++i)
             ids.push_back(car->parts[i]->model->id);
         return ids;
-    }
-
-    static std::vector<int> Ids(const AttachCheck& check)
-    {
-        return std::vector<int>(check.partIds, check.partIds + check.count);
     }
 
     std::unique_ptr<Auto> car;
@@ -293,6 +293,48 @@ TEST_F(AutoTest, UnknownModelNumbersAreFatal)
     AttachCheck check;
     EXPECT_FALSE(car->CanAttach(12345, check));
     EXPECT_TRUE(HasFatal("Tried to find non-existent PartData with ModelNumber == 12345"));
+}
+
+class ChainTest : public ModelFixture {};
+
+TEST_F(ChainTest, AHundredThousandPartChainGoesOnAndComesOffWithoutRecursion)
+{
+    // Part i needs part i - 1 installed first and must come off after part i + 1; part kLoose stands apart.
+    constexpr int kParts = 100000;
+    constexpr int kLoose = 1000000;
+    TagFileBytes file;
+    file.Begin(CarTags::CARFILE).Int(CarTags::VERSION, 1).Begin(CarTags::CARDATA).Int(CarTags::CD_ID, kRig).String(CarTags::CD_NAME, "Chain");
+    for (int i = 0; i < kParts; ++i) {
+        file.Begin(CarTags::CD_PARTDATA).Int(CarTags::PD_ID, i);
+        file.Raw(CarTags::PD_ATTACHDEP, i > 0 ? TagFileBytes::Words({uint32_t(i - 1)}) : std::vector<uint8_t>{});
+        file.Raw(CarTags::PD_REMOVEDEP, i + 1 < kParts ? TagFileBytes::Words({uint32_t(i + 1)}) : std::vector<uint8_t>{});
+        file.End();
+    }
+    file.Begin(CarTags::CD_PARTDATA).Int(CarTags::PD_ID, kLoose).End();
+    file.End().End();
+    temp_.WriteFile("Data/Cars/chain.car", file.Data());
+    LoadRegistry();
+    Auto car(kRig);
+    ASSERT_EQ(car.model->parts.Count(), size_t(kParts) + 1);
+
+    ASSERT_TRUE(car.AddPart(kLoose, 3.0f, 0.0f, 99999999, false));
+    ASSERT_TRUE(car.AddPart(kParts - 1, 3.0f, 0.0f, 99999999, false));
+    ASSERT_EQ(car.parts.Count(), size_t(kParts) + 1);
+    // Dependencies go on first, the deepest first.
+    EXPECT_EQ(car.parts[1]->model->id, 0);
+    EXPECT_EQ(car.parts[2]->model->id, 1);
+    EXPECT_EQ(car.parts[kParts]->model->id, kParts - 1);
+    EXPECT_TRUE(car.NothingAttachable(0));
+
+    // Removing the chain's first part takes every part after it off first; the loose part stays.
+    car.RemovePart(car.FindPart(0));
+    ASSERT_EQ(car.parts.Count(), 1u);
+    EXPECT_EQ(car.parts[0]->model->id, kLoose);
+    EXPECT_EQ(car.FindPart(kParts - 1), nullptr);
+    AttachCheck check;
+    EXPECT_TRUE(car.CanAttach(0, check));
+    EXPECT_FALSE(car.CanAttach(1, check));
+    EXPECT_EQ(Ids(check), (std::vector<int>{0}));
 }
 
 class ShuffleTest : public ModelFixture {};
