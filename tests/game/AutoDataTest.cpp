@@ -217,6 +217,100 @@ TEST_F(AutoDataTest, PaletteDisplaysMarkMaterials)
     EXPECT_EQ(chrome->flags & 0x1000u, 0u);
 }
 
+TEST_F(AutoDataTest, PaletteFlagsFollowMeshNamesAndBodyParts)
+{
+    CarDesc car = FullModel();
+    // Materials 4-7, untextured, each used in one place only.
+    for (const char* name : {"trim", "other", "panel", "$plain"})
+        car.materials.push_back(MaterialDesc{name, {0.5f, 0.5f, 0.5f}, 2, 0, -1});
+    car.meshes[1] = Triangle("a0", 1, 4);   // second character '0'
+    car.meshes[2] = Triangle("b1", 2, 5);   // another second character
+    car.meshes[3] = Triangle("$", 3, 7);    // a "$" mesh of one character
+    car.parts[0].multiMat = MultiMatDesc{{6}, {-1}};  // HOOD, a body part
+    car.specMeshes.clear();
+    Display8Bit = true;
+    AutoData* model = Load(car);
+    Display8Bit = false;
+    ASSERT_NE(model, nullptr);
+    const auto flagsOf = [&](unsigned slot) { return model->autoMeshes[slot]->geometry->polygons[0].material->flags; };
+    EXPECT_EQ(flagsOf(1) & 0x1800u, 0x1000u) << "'0' second: 0x1000, not 0x800";
+    EXPECT_EQ(flagsOf(2) & 0x1800u, 0u);
+    EXPECT_EQ(flagsOf(3) & 0x1800u, 0x800u) << "a \"$\" mesh, too short for the '0' rule";
+    EXPECT_EQ(model->autoMeshes[3]->lightMask, 0u);
+    EXPECT_EQ(model->FindPartData(1)->multiMat->materials[0]->flags & 0x1800u, 0x800u) << "a body part's entry";
+    // The door (region 1) switches between rubber (textured) and chrome (not): neither is a body part's.
+    const MultiMat& door = *model->FindPartData(4)->multiMat;
+    EXPECT_EQ(door.materials[0]->flags & 0x1800u, 0x1000u);
+    EXPECT_EQ(door.materials[1]->flags & 0x1800u, 0u);
+}
+
+TEST_F(AutoDataTest, PaintOnTextureGoesOnlyOnMeshesNamedDollarZero)
+{
+    CarDesc car = FullModel();
+    // Each mesh has a face with the paint-on marker and one with the paint-on texture's material (0).
+    const char* const names[] = {"$0hood", "$1door", "x0trim", "$", "0$roof"};
+    car.meshes.clear();
+    for (int i = 0; i < 5; ++i) {
+        MeshDesc mesh = Triangle(names[i], i, 666, 3);
+        mesh.polygons[1].material = 0;
+        mesh.polygons[2].material = 2;
+        car.meshes.push_back(mesh);
+    }
+    car.specMeshes.clear();
+    AutoData* model = Load(car);
+    ASSERT_NE(model, nullptr);
+    Material* paint = model->autoMeshes[0]->geometry->polygons[1].material;
+    Material* plain = model->autoMeshes[0]->geometry->polygons[2].material;
+    Auto wreck(kCar);
+    wreck.ApplyPaintOnTexture();
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(names[i]);
+        const Polygon* faces = model->autoMeshes[i]->geometry->polygons;
+        if (i == 0) {
+            EXPECT_EQ(faces[0].material, wreck.paintOnMaterial);
+            EXPECT_EQ(faces[1].material, wreck.paintOnMaterial);
+        } else {
+            EXPECT_EQ(faces[0].material, PaintOnMarker());
+            EXPECT_EQ(faces[1].material, paint);
+        }
+        EXPECT_EQ(faces[2].material, plain);
+    }
+}
+
+TEST_F(AutoDataTest, DefaultSoundsFillTheEmptyHandlesInOrderAndStartEveryIgnition)
+{
+    int false2 = 0, false1 = 0, start = 0, own = 0;
+    Resourcer::AddSound("engine\\false2.wav", &false2);
+    Resourcer::AddSound("engine\\false1.wav", &false1);
+    Resourcer::AddSound("misc\\carstart.wav", &start);
+    CarDesc car = FullModel();
+    car.ignitionParts = {4, 1};
+    AutoData* model = Load(car);
+    Resourcer::Reset();
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(DefaultSounds.sounds[0], &false2);
+    EXPECT_EQ(DefaultSounds.sounds[1], &false1);
+    EXPECT_EQ(DefaultSounds.sounds[2], &start);
+    EXPECT_EQ(model->sounds.sounds[0], &false2);
+    EXPECT_EQ(model->sounds.sounds[1], &false1);
+    EXPECT_EQ(model->sounds.sounds[2], &start);
+    ASSERT_EQ(model->sounds.ignition.Count(), 2u);
+    EXPECT_EQ(model->sounds.ignition[0]->sound, &start);
+    EXPECT_EQ(model->sounds.ignition[1]->sound, &start);
+
+    // Handles already set stay; only the empty ones take the defaults.
+    AutoData other;
+    other.sounds.sounds[1] = &own;
+    other.sounds.ignition.Append(new IgnitionSound{3, &own});
+    other.sounds.ignition.Append(new IgnitionSound{5, nullptr});
+    other.ApplyDefaultSounds(DefaultSounds);
+    EXPECT_EQ(other.sounds.sounds[0], &false2);
+    EXPECT_EQ(other.sounds.sounds[1], &own);
+    EXPECT_EQ(other.sounds.sounds[2], &start);
+    EXPECT_EQ(other.sounds.ignition[0]->sound, &own);
+    EXPECT_EQ(other.sounds.ignition[1]->sound, &start);
+}
+
 TEST_F(AutoDataTest, UnknownPartNumberIsFatal)
 {
     AutoData* model = Load(FullModel());

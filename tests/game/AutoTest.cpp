@@ -32,6 +32,7 @@ enum : int {
     kGreedy = 60, kFiller = 61,
     kAccessory = 70,
     kMany = 80,
+    kSlotA = 100, kSlotB = 101, kSlotBoth = 102,
 };
 
 CarDesc RulesModel()
@@ -49,6 +50,7 @@ CarDesc RulesModel()
         PartOf(kRemoveA, {}, {kRemoveB}), PartOf(kRemoveB, {}, {kRemoveA}), PartOf(kRemoveSelf, {}, {kRemoveSelf}),
         PartOf(kGreedy, {kFiller}, {}, 4), PartOf(kFiller, {}, {}, 4),
         PartOf(kAccessory),
+        PartOf(kSlotA, {}, {}, 16), PartOf(kSlotB, {}, {}, 32), PartOf(kSlotBoth, {}, {}, 48),
     };
     for (PartDesc& part : car.parts) {
         if (part.id == kFilterAmea)
@@ -175,6 +177,41 @@ TEST_F(AutoTest, RemovePartRemovesDependantsFirst)
         ASSERT_TRUE(Install(id));
     car->RemovePart(car->FindPart(kX));
     EXPECT_EQ(Installed(), (std::vector<int>{kW}));
+}
+
+TEST_F(AutoTest, TheSlotIsHeldByTheFirstInstalledPartSharingABit)
+{
+    ASSERT_TRUE(Install(kSlotB));
+    ASSERT_TRUE(Install(kSlotA));
+    ASSERT_TRUE(Install(kBlock));
+    EXPECT_EQ(car->FindPartInSlot(kSlotBoth), car->FindPart(kSlotB)) << "first on the car, not first in the model";
+    EXPECT_EQ(car->FindPartInSlot(kSlotA), car->FindPart(kSlotA));
+    EXPECT_EQ(car->FindPartInSlot(kBlock), nullptr) << "a part of set 0 is in no slot";
+    AttachCheck check;
+    EXPECT_FALSE(car->CanAttach(kSlotBoth, check));
+    EXPECT_EQ(check.code, 5);
+    EXPECT_EQ(Ids(check), (std::vector<int>{kSlotB}));
+
+    car = std::make_unique<Auto>(kRig);
+    ASSERT_TRUE(Install(kSlotA));
+    ASSERT_TRUE(Install(kSlotB));
+    EXPECT_EQ(car->FindPartInSlot(kSlotBoth), car->FindPart(kSlotA));
+}
+
+TEST_F(AutoTest, APartThatIsNotOnTheCarCannotBeRemovedAndListsNothing)
+{
+    // kX must come off after kY, which this car has: the other car's kX is still not this car's to remove.
+    ASSERT_TRUE(Install(kY));
+    Auto other(kRig);
+    ASSERT_TRUE(other.AddPart(kX, 3.0f, 0.0f, 99999, false));
+    AttachCheck check;
+    check.AddId(77);
+    EXPECT_FALSE(car->CanRemove(other.FindPart(kX), check));
+    EXPECT_EQ(check.code, 3);
+    EXPECT_EQ(check.count, 0);
+    EXPECT_FALSE(car->CanRemove(nullptr, check));
+    EXPECT_EQ(check.code, 3);
+    EXPECT_EQ(check.count, 0);
 }
 
 TEST_F(AutoTest, RemoveChecksListADependantHoldingASetTwice)

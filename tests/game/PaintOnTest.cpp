@@ -122,6 +122,16 @@ TEST_F(PaintOnTest, NearestPaletteIndexTakesTheFirstOfEqualEntriesAndClamps)
     palette[23] = palette[602] = 192;
     EXPECT_EQ(NearestPaletteIndex(Vector3(0.25f, 0.5f, 0.75f), palette), 7);
 
+    // (0.5, 0.5, 0.5) is (128, 128, 128): entries 3 (130, 128, 128) and 9 (126, 128, 128) both lie at
+    // int(100 x sqrt(2)) = 141, every other entry (0, 0, 0) at 3 x int(100 x sqrt(128)) = 3393: the first wins.
+    uint8_t ties[768] = {};
+    ties[9] = 130, ties[10] = 128, ties[11] = 128;
+    ties[27] = 126, ties[28] = 128, ties[29] = 128;
+    EXPECT_EQ(NearestPaletteIndex(Vector3(0.5f, 0.5f, 0.5f), ties), 3);
+    // Entry 9 a step nearer (127): it wins from behind.
+    ties[27] = 127;
+    EXPECT_EQ(NearestPaletteIndex(Vector3(0.5f, 0.5f, 0.5f), ties), 9);
+
     uint8_t greys[768];
     for (int i = 0; i < 256; ++i)
         greys[3 * i] = greys[3 * i + 1] = greys[3 * i + 2] = static_cast<uint8_t>(i);
