@@ -102,11 +102,7 @@ void Auto::CreatePaintOnTexture()
     material->flags |= 2u;
     material->texture1 = texture;
     paintOnMaterial = material;
-    const Vector3 black(0.0f, 0.0f, 0.0f);
-    for (int y = 0; y < texture->Height(); ++y) {
-        for (int x = 0; x < texture->Width(); ++x)
-            PutTexel(texture, black, x, y);
-    }
+    FillTexels(texture, Vector3(0.0f, 0.0f, 0.0f));
 }
 
 void Auto::RegisterTextures()

@@ -133,6 +133,26 @@ void PutTexel(Image* texture, const Vector3& colour, int x, int y)
     }
 }
 
+void FillTexels(Image* texture, const Vector3& colour)
+{
+    if (texture == nullptr || texture->Pixels() == nullptr || texture->Width() < 1 || texture->Height() < 1 ||
+        (texture->Format() != 16 && texture->Format() != 11))
+        return;
+    PutTexel(texture, colour, 0, 0);
+    const size_t bpp = size_t(texture->BytesPerPixel());
+    const size_t w = size_t(texture->Width());
+    const size_t rowBytes = texture->RowBytes() != 0 ? size_t(texture->RowBytes()) : w * bpp;
+    // Rows the pixel buffer holds whole (all of them in every image the image library makes).
+    if (texture->PixelBytes() < w * bpp)
+        return;
+    uint8_t* pixels = texture->Pixels();
+    const size_t rows = std::min(size_t(texture->Height()), (texture->PixelBytes() - w * bpp) / rowBytes + 1);
+    for (size_t x = 1; x < w; ++x)
+        std::memcpy(pixels + x * bpp, pixels, bpp);
+    for (size_t y = 1; y < rows; ++y)
+        std::memcpy(pixels + y * rowBytes, pixels, w * bpp);
+}
+
 void RasterTriangle(Image* texture, const Polygon& polygon, const Vector3& colour)
 {
     if (texture == nullptr || texture->Width() < 1 || texture->Height() < 1 || polygon.cornerCount < 3 ||

@@ -22,6 +22,9 @@ bool IsPaintOnMaterial(const Material* material);
 // format 11 the display palette's nearest index, searched again only when the colour moved more than 0.001
 // (squared) from the one remembered; other formats nothing.
 void PutTexel(Image* texture, const Vector3& colour, int x, int y);
+// Every texel set to colour, as PutTexel writes it texel by texel in row order, with the texel's bytes worked
+// out once.
+void FillTexels(Image* texture, const Vector3& colour);
 
 // Fills the polygon's first mapping triangle (corners 0-2 of uv1, scaled by the texture's size) in steps of a
 // quarter texel, wrapping around the texture's edges; each texel is written once per run of equal texels. A

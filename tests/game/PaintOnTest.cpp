@@ -89,6 +89,30 @@ TEST_F(PaintOnTest, TexelsOutsideTheImageOrOfOtherFormatsAreIgnored)
     PutTexel(nullptr, Vector3(), 0, 0);
 }
 
+TEST_F(PaintOnTest, FillingWritesEveryTexelAsPutTexelWould)
+{
+    Image texture(3, 2, 16);
+    FillTexels(&texture, Vector3(0.5f, 0.5f, 0.5f));
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(texture.Pixels()[2 * i], 0x10);
+        EXPECT_EQ(texture.Pixels()[2 * i + 1], 0x84);
+    }
+
+    uint8_t palette[768] = {};
+    palette[21] = 128, palette[22] = 64, palette[23] = 32;  // entry 7
+    for (int i = 8; i < 256; ++i)
+        palette[3 * i] = palette[3 * i + 1] = palette[3 * i + 2] = 255;
+    SetDisplayPalette(palette);
+    Image indexed(5, 3, 11);
+    FillTexels(&indexed, Vector3(0.5f, 0.25f, 0.125f));
+    EXPECT_EQ(std::vector<uint8_t>(indexed.Pixels(), indexed.Pixels() + 15), std::vector<uint8_t>(15, 7));
+
+    Image trueColour(2, 2, 24);
+    FillTexels(&trueColour, Vector3(0.5f, 0.5f, 0.5f));
+    EXPECT_EQ(std::vector<uint8_t>(trueColour.Pixels(), trueColour.Pixels() + 12), std::vector<uint8_t>(12, 0));
+}
+
 TEST_F(PaintOnTest, PaletteTexelsSearchOnlyWhenTheColourMoves)
 {
     uint8_t palette[768] = {};
