@@ -424,7 +424,7 @@ void Auto::RemovePart(Part* part)
         Waiting& top = waiting.back();
         if (top.nextDep < kMaxDeps && top.part->model->removeDeps[top.nextDep] >= 0) {
             Part* dependant = FindPart(top.part->model->removeDeps[top.nextDep++]);
-            if (dependant != nullptr && waitingParts.count(dependant) == 0)
+            if (dependant != nullptr && slots.count(dependant) != 0 && waitingParts.count(dependant) == 0)
                 start(dependant);
             continue;
         }

@@ -96,8 +96,8 @@ void AutoData::LoadFull()
     ModelProgress(QenStr("AutoData for \"") + name + "\" loading full..");
     TagFileReader reader;
     PtrArray<Material> materials(0, NoDelete<Material>, 16);
-    // The lists have no null slots while they grow here: Append keeps file order without Add's slot search. A
-    // texture or material that cannot be built keeps its slot, empty, so the numbers after it stay right.
+    // Append keeps file order (Add would fill an empty slot first). A texture or material that cannot be built
+    // keeps its slot, empty, so the numbers after it still name the file's records.
     if (reader.Open(fileName, CARFILE.Id()) == 1 && reader.Find(CARDATA.Id())) {
         ForEachChild(reader, [&](int tag) {
             if (tag == CD_ID.Id()) {
