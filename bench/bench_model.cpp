@@ -1,5 +1,6 @@
 // The game data model against plain baselines measured in the same run: the registry's header scan against
-// opening each car file and reading 4 KB, a 6 MB model's full load against walking its file (a bound of this
+// opening each car file and reading 4 KB, the same scan of car files of many records against reading them whole
+// (a bound of this program's own: 3), a 6 MB model's full load against walking its file (a bound of this
 // program's own: 10), the car build's install loop on a 1,000-part model against the same
 // loop on a 100-part model, and picking against testing every triangle. Each reports "ratio" (its time over the
 // baseline's) and "aim" (the bound it must stay under).
@@ -41,6 +42,36 @@ using Clock = std::chrono::steady_clock;
 
 void Quiet(int, const char*) {}
 
+// A model of 1,000 meshes of 60 vertices and 30 triangles and 1,000 body parts, each naming a mesh (about 6 MB).
+CarDesc LargeModel()
+{
+    CarDesc car;
+    car.id = 1;
+    car.name = "Large";
+    car.materials = {MaterialDesc{}};
+    for (int m = 0; m < 1000; ++m) {
+        MeshDesc mesh;
+        mesh.name = "mesh" + std::to_string(m);
+        mesh.index = m;
+        for (int v = 0; v < 60; ++v)
+            mesh.vertices.push_back({static_cast<float>(v), static_cast<float>(m), 0.0f});
+        for (int p = 0; p < 30; ++p) {
+            PolyDesc polygon;
+            polygon.corners = {p, p + 1, p + 2};
+            polygon.material = 0;
+            mesh.polygons.push_back(polygon);
+        }
+        car.meshes.push_back(mesh);
+        PartDesc part;
+        part.id = m;
+        part.name = "part";
+        part.region = 2;
+        part.meshName = "MESH" + std::to_string(999 - m);
+        car.parts.push_back(part);
+    }
+    return car;
+}
+
 // 40 car files of about 6 MB: the header, then a large texture record.
 void BM_RegistryScan(benchmark::State& state)
 {
@@ -76,6 +107,42 @@ void BM_RegistryScan(benchmark::State& state)
     DebugShutdown();
 }
 
+// The header read walks the whole CARDATA block, as the full load does (a value that comes twice keeps its last
+// copy in both): 10 car files of 1,000 meshes and 1,000 part records each (about 6 MB), against reading every
+// file whole. A bound of this program's own: 3.
+void BM_RegistryScanManyRecords(benchmark::State& state)
+{
+    DebugInit(Quiet);
+    TempFolder folder;
+    CarDesc car = LargeModel();
+    car.minSkill = 1;
+    std::vector<std::string> paths;
+    for (int i = 0; i < 10; ++i) {
+        car.id = i;
+        const std::string name = "Data/Cars/car" + std::to_string(i) + ".car";
+        paths.push_back(folder.WriteFile(name, CarFile(car)).string());
+    }
+    ScopedWorkingFolder working(folder.Path());
+    std::vector<char> buffer;
+    CompareWithBaseline(
+        state, 3.0,
+        [&] {
+            InitAllAutoData();
+            benchmark::DoNotOptimize(AllAutoData.Count());
+            ResetAutoRegistry();
+        },
+        [&] {
+            for (const std::string& path : paths) {
+                std::ifstream in(path, std::ios::binary);
+                buffer.resize(std::filesystem::file_size(path));
+                in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+                benchmark::DoNotOptimize(buffer.data());
+            }
+        });
+    state.counters["MB"] = static_cast<double>(std::filesystem::file_size(paths[0])) * 10 / 1e6;
+    DebugShutdown();
+}
+
 // Reads every chunk payload of the file as a loader would, building nothing.
 void WalkAll(TagFileReader& reader, std::vector<uint8_t>& raw, int64_t& sum)
 {
@@ -96,30 +163,7 @@ void BM_FullLoad(benchmark::State& state)
 {
     DebugInit(Quiet);
     TempFolder folder;
-    CarDesc car;
-    car.id = 1;
-    car.name = "Large";
-    car.materials = {MaterialDesc{}};
-    for (int m = 0; m < 1000; ++m) {
-        MeshDesc mesh;
-        mesh.name = "mesh" + std::to_string(m);
-        mesh.index = m;
-        for (int v = 0; v < 60; ++v)
-            mesh.vertices.push_back({static_cast<float>(v), static_cast<float>(m), 0.0f});
-        for (int p = 0; p < 30; ++p) {
-            PolyDesc polygon;
-            polygon.corners = {p, p + 1, p + 2};
-            polygon.material = 0;
-            mesh.polygons.push_back(polygon);
-        }
-        car.meshes.push_back(mesh);
-        PartDesc part;
-        part.id = m;
-        part.name = "part";
-        part.region = 2;
-        part.meshName = "MESH" + std::to_string(999 - m);
-        car.parts.push_back(part);
-    }
+    const CarDesc car = LargeModel();
     const std::string path = folder.WriteFile("Data/Cars/large.car", CarFile(car)).string();
     ScopedWorkingFolder working(folder.Path());
     std::vector<uint8_t> raw;
@@ -293,6 +337,7 @@ void BM_PickingAllSpheresCrossed(benchmark::State& state)
 }
 
 BENCHMARK(BM_RegistryScan)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_RegistryScanManyRecords)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_FullLoad)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_AttachRules)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PickingFewSpheresCrossed)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);

@@ -1,65 +1,80 @@
-#include "FuzzInputFile.h"
-#include "engine/Material.h"
-#include "engine/Mesh.h"
-#include "engine/Texture.h"
-#include "foundation/PtrArray.h"
-#include "game/GeometryChunks.h"
+#include "FuzzDataFolder.h"
+#include "game/Auto.h"
+#include "game/AutoData.h"
+#include "game/AutoRegistry.h"
+#include "game/DecalData.h"
+#include "game/DecalRegistry.h"
 #include "game/PartData.h"
 #include "tagfile/TagFileReader.h"
+#include "tagfile/TagFileWriter.h"
 #include "tagfile/Tags.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 
 namespace {
 
-// The car model's full load: the CARDATA block's records through the record readers, into the tables they
-// resolve their indexes against.
-void LoadCar(TagFileReader& reader)
+// The tag a saved game stores its cars under.
+constexpr int kSavedCar = 1408;
+
+void RemoveEverything(Auto& car)
 {
-    PtrArray<Texture> textures(0, DeleteItem<Texture>);
-    PtrArray<Material> materials(0, DeleteItem<Material>);
-    PtrArray<Mesh> autoMeshes(0, DeleteItem<Mesh>);
-    PtrArray<Mesh> specMeshes(0, DeleteItem<Mesh>);
-    PtrArray<PartData> parts(0, DeletePartData);
-    while (reader.NextChunk()) {
-        const int tag = reader.Tag();
-        if (tag == CD_TEXTURE.Id()) {
-            if (std::unique_ptr<Texture> texture = ReadTextureChunk(reader))
-                textures.Append(texture.release());
-        } else if (tag == CD_MATERIAL.Id()) {
-            if (std::unique_ptr<Material> material = ReadMaterialChunk(reader, textures))
-                materials.Append(material.release());
-        } else if (tag == CD_PARTDATA.Id()) {
-            PartData* part = new PartData();
-            parts.Append(part);
-            part->Load(reader, materials);
-        } else if (tag == CD_AUTOMESH.Id()) {
-            ReadMeshChunk(reader, autoMeshes, materials);
-        } else if (tag == CD_SPECMESH.Id()) {
-            ReadMeshChunk(reader, specMeshes, materials);
-        } else {
-            reader.Skip();
-        }
+    while (car.parts.Count() > 0)
+        car.RemovePart(car.parts[0]);
+}
+
+// The car registry's header read, the full load, a car with every non-custom part attached, that car's record
+// saved and loaded into a new car, then every part of both removed.
+void LoadAsCar(const FuzzDataFolder& folder)
+{
+    InitAllAutoData();
+    const AutoData* header = AllAutoData.Count() > 0 ? AllAutoData[0] : nullptr;
+    if (header == nullptr || FindAutoData(header->id, true) == nullptr)
+        return;
+    const int id = header->id;
+    Auto car(id);
+    for (unsigned i = 0; i < car.model->parts.Count(); ++i) {
+        const PartData* part = car.model->parts[i];
+        if (part != nullptr && !part->custom)
+            car.AddPart(part->id, 3.0f, 0.0f, 99999, false);
     }
-    for (unsigned i = 0; i < parts.Count(); ++i) {
-        PartData* part = parts[i];
-        if (part->meshIndex >= 0 && static_cast<unsigned>(part->meshIndex) < autoMeshes.Count())
-            part->mesh = autoMeshes[static_cast<unsigned>(part->meshIndex)];
-        part->CollectPaintOnPolygons();
+    const std::string saved = folder.Path("saved.bin");
+    TagFileWriter writer;
+    if (writer.Open(saved.c_str(), CARFILE.Id())) {
+        car.Save(kSavedCar, writer);
+        writer.Close();
+    }
+    Auto loaded(id);
+    TagFileReader reader;
+    if (reader.Open(saved.c_str(), CARFILE.Id()) == 1 && reader.Find(kSavedCar))
+        loaded.Load(reader);
+    RemoveEverything(loaded);
+    RemoveEverything(car);
+}
+
+// The decal registry's load, then a lookup of every decal it registered.
+void LoadAsDecalPack()
+{
+    LoadAllDecalData();
+    for (unsigned i = 0; i < AllDecalData.Count(); ++i) {
+        if (FindDecalData(AllDecalData[i]->id) == nullptr)
+            __builtin_trap();
     }
 }
 
 }  // namespace
 
+// The input goes through the game's own loaders both as a car file and as a decal pack; the root decides which
+// of the two reads more than its header.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const FuzzInputFile input("fuzz_carfile");
-    const std::string& path = input.Write(data, size);
-    TagFileReader reader;
-    if (reader.Open(path.c_str(), CARFILE.Id()) == 1 && reader.Find(CARDATA.Id()) && reader.HasChildren())
-        LoadCar(reader);
+    static const FuzzDataFolder folder("fuzz_carfile");
+    folder.Write("Data/Cars/fuzz.car", data, size);
+    folder.Write("Data/Decals/fuzz.dpk", data, size);
+    LoadAsCar(folder);
+    ResetAutoRegistry();
+    LoadAsDecalPack();
+    ResetDecalRegistry();
     return 0;
 }

@@ -15,10 +15,15 @@
 #include "game/PaintOnMarker.h"
 #include "game/Part.h"
 #include "game/PartData.h"
+#include "tagfile/ForEachChild.h"
 #include "tagfile/TagFileReader.h"
 #include "tagfile/TagFileWriter.h"
 #include "tagfile/Tags.h"
 
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -134,6 +139,7 @@ void Auto::ApplyPaintOnTexture()
 void Auto::PartsChanged()
 {
     installed_.clear();
+    sharedNumbers_ = false;
     bitCount_.fill(0);
     for (unsigned i = 0; i < parts.Count(); ++i) {
         if (parts[i] != nullptr)
@@ -145,11 +151,36 @@ void Auto::AddInstalled(Part* part)
 {
     if (part->model == nullptr)
         return;
-    installed_.emplace(part->model->id, part);
+    if (!installed_.emplace(part->model->id, part).second)
+        sharedNumbers_ = true;
     const unsigned mask = static_cast<unsigned>(part->model->mutexSet);
     for (int bit = 0; bit < 32; ++bit) {
         if (mask & (1u << bit))
             ++bitCount_[bit];
+    }
+}
+
+void Auto::RemoveInstalled(Part* part)
+{
+    if (part->model == nullptr)
+        return;
+    const int number = part->model->id;
+    const auto found = installed_.find(number);
+    if (found != installed_.end() && found->second == part) {
+        installed_.erase(found);
+        // A loaded record can hold two parts of one number: the next one on the car is found from now on.
+        for (unsigned i = 0; sharedNumbers_ && i < parts.Count(); ++i) {
+            Part* other = parts[i];
+            if (other != nullptr && other != part && other->model != nullptr && other->model->id == number) {
+                installed_.emplace(number, other);
+                break;
+            }
+        }
+    }
+    const unsigned mask = static_cast<unsigned>(part->model->mutexSet);
+    for (int bit = 0; bit < 32; ++bit) {
+        if (mask & (1u << bit))
+            --bitCount_[bit];
     }
 }
 
@@ -236,15 +267,19 @@ bool Auto::CanRemove(Part* part, AttachCheck& out)
     out.Start(3);
     if (part == nullptr || part->model == nullptr || parts.IndexOf(part) < 0)
         return false;
-    const PartData* data = part->model;
-    for (int i = 0; i < kMaxDeps && data->removeDeps[i] >= 0; ++i) {
-        const int dep = data->removeDeps[i];
+    ListDependants(*part->model, out);
+    return out.count == 0;
+}
+
+void Auto::ListDependants(const PartData& data, AttachCheck& out)
+{
+    for (int i = 0; i < kMaxDeps && data.removeDeps[i] >= 0; ++i) {
+        const int dep = data.removeDeps[i];
         if (FindPart(dep) != nullptr)
             out.AddId(dep);
         if (Occupied(MutexSetOf(dep)))
             out.AddId(dep);
     }
-    return out.count == 0;
 }
 
 bool Auto::AddPart(int partModel, float quality, float range, int maxParts, bool force)
@@ -257,42 +292,58 @@ bool Auto::AddPart(int partModel, float quality, float range, int maxParts, bool
         high = 3.99f;
     const float span = high - low;
 
-    PartData* data = model != nullptr ? model->FindPartData(partModel) : nullptr;
-    if (data == nullptr)
-        return false;
-    if (!force && data->custom)
-        return false;
-    // A dependency cycle leads back here before the part is installed.
-    if (adding_.count(partModel) != 0)
-        return false;
+    const auto install = [&](int id) {
+        const int condition = ClampCondition(static_cast<int>(RandomFloat(span) + low));
+        auto* part = new Part(model->id, id, condition);
+        parts.Append(part);
+        AddInstalled(part);
+        return static_cast<int>(parts.Count()) < maxParts;
+    };
 
-    AttachCheck check;
-    if (!CanAttach(partModel, check)) {
-        if (check.code == 1)
-            return true;
+    // A part whose attach dependencies are missing waits on a stack while they go on, each in list order and
+    // each with its own dependencies first: car files can chain many thousands of parts. A part met again while
+    // it waits (a cycle) fails.
+    struct Waiting {
+        int partModel;
+        const PartData* data;
+        int nextDep;
+    };
+    std::vector<Waiting> waiting;
+    std::unordered_set<int> waitingIds;
+    // The answer for a part when it is known at once; none when the part waits for its dependencies.
+    const auto start = [&](int id) -> std::optional<bool> {
+        const PartData* data = model != nullptr ? model->FindPartData(id) : nullptr;
+        if (data == nullptr || (!force && data->custom) || waitingIds.count(id) != 0)
+            return false;
+        AttachCheck check;
+        if (CanAttach(id, check))
+            return install(id);
         if (check.code != 2)
-            return false;
-        adding_.insert(partModel);
-        bool installedAll = true;
-        for (int i = 0; i < kMaxDeps && data->attachDeps[i] >= 0; ++i) {
-            if (!AddPart(data->attachDeps[i], quality, range, maxParts, force)) {
-                installedAll = false;
-                break;
-            }
-        }
-        adding_.erase(partModel);
-        if (!installedAll)
-            return false;
-        // The dependencies may have filled the part's own set: check again.
-        if (!CanAttach(partModel, check))
             return check.code == 1;
-    }
+        waiting.push_back({id, data, 0});
+        waitingIds.insert(id);
+        return std::nullopt;
+    };
 
-    const int condition = ClampCondition(static_cast<int>(RandomFloat(span) + low));
-    auto* part = new Part(model->id, partModel, condition);
-    parts.Append(part);
-    AddInstalled(part);
-    return static_cast<int>(parts.Count()) < maxParts;
+    std::optional<bool> answer = start(partModel);
+    while (!waiting.empty()) {
+        Waiting& top = waiting.back();
+        const bool depFailed = answer.has_value() && !*answer;
+        if (!depFailed && top.nextDep < kMaxDeps && top.data->attachDeps[top.nextDep] >= 0) {
+            answer = start(top.data->attachDeps[top.nextDep++]);
+            continue;
+        }
+        const int id = top.partModel;
+        waitingIds.erase(id);
+        waiting.pop_back();
+        // A failed dependency fails the part waiting for it (those installed before it stay installed).
+        if (depFailed)
+            continue;
+        // The dependencies may have filled the part's own set: check again.
+        AttachCheck check;
+        answer = CanAttach(id, check) ? install(id) : check.code == 1;
+    }
+    return *answer;
 }
 
 void Auto::AddRandomParts(float quality, float range, float fraction)
@@ -335,24 +386,58 @@ void Auto::AddRandomParts(float quality, float range, float fraction)
 
 void Auto::RemovePart(Part* part)
 {
-    if (part == nullptr || parts.IndexOf(part) < 0 || removing_.count(part) != 0)
+    if (part == nullptr)
         return;
-    removing_.insert(part);
-    AttachCheck check;
-    if (!CanRemove(part, check) && check.code == 3) {
-        const PartData* data = part->model;
-        for (int i = 0; i < kMaxDeps && data->removeDeps[i] >= 0; ++i) {
-            if (Part* dependant = FindPart(data->removeDeps[i]))
-                RemovePart(dependant);
-        }
+    std::unordered_map<const Part*, unsigned> slots;
+    for (unsigned i = 0; i < parts.Count(); ++i) {
+        if (parts[i] != nullptr)
+            slots.emplace(parts[i], i);
     }
-    removing_.erase(part);
-    const int index = parts.IndexOf(part);
-    if (index < 0)
+    if (slots.count(part) == 0)
         return;
-    parts[static_cast<unsigned>(index)] = nullptr;
+
+    // A part with installed dependants waits on a stack while they come off, each with its own dependants first:
+    // car files can chain many thousands of parts. A part met again while it waits (a cycle) is passed over.
+    // Each part leaves the lookups as it comes off; the list is compacted once at the end.
+    struct Waiting {
+        Part* part;
+        int nextDep;
+    };
+    std::vector<Waiting> waiting;
+    std::unordered_set<const Part*> waitingParts;
+    std::vector<Part*> removed;
+    const auto start = [&](Part* next) {
+        int firstDep = kMaxDeps;
+        if (next->model != nullptr) {
+            AttachCheck check;
+            check.Start(3);
+            ListDependants(*next->model, check);
+            if (check.count != 0)
+                firstDep = 0;
+        }
+        waiting.push_back({next, firstDep});
+        waitingParts.insert(next);
+    };
+
+    start(part);
+    while (!waiting.empty()) {
+        Waiting& top = waiting.back();
+        if (top.nextDep < kMaxDeps && top.part->model->removeDeps[top.nextDep] >= 0) {
+            Part* dependant = FindPart(top.part->model->removeDeps[top.nextDep++]);
+            if (dependant != nullptr && slots.count(dependant) != 0 && waitingParts.count(dependant) == 0)
+                start(dependant);
+            continue;
+        }
+        Part* done = top.part;
+        waiting.pop_back();
+        waitingParts.erase(done);
+        parts[slots[done]] = nullptr;
+        RemoveInstalled(done);
+        removed.push_back(done);
+    }
     parts.Compact();
-    delete part;
+    for (Part* done : removed)
+        delete done;
     PartsChanged();
 }
 
@@ -425,16 +510,18 @@ void Auto::Save(int tag, TagFileWriter& writer)
 
 void Auto::Load(TagFileReader& reader)
 {
-    TagFileReader::Position start;
-    reader.SavePosition(start);
+    // The look-ahead stays inside the record: an empty one has no CAR_ID.
     int modelNumber = 0;
-    if (reader.FindNext(CAR_ID.Id()))
-        reader.ReadInt(&modelNumber);
-    reader.RestorePosition(start);
+    if (reader.HasChildren()) {
+        TagFileReader::Position start;
+        reader.SavePosition(start);
+        if (reader.FindNext(CAR_ID.Id()))
+            reader.ReadInt(&modelNumber);
+        reader.RestorePosition(start);
+    }
     Init(modelNumber);
 
-    while (reader.NextChunk()) {
-        const int tag = reader.Tag();
+    ForEachChild(reader, [&](int tag) {
         if (tag == CAR_ISTOP.Id()) {
             reader.ReadBool(&IsTop);
         } else if (tag == CAR_REPAIRTIME.Id()) {
@@ -451,19 +538,17 @@ void Auto::Load(TagFileReader& reader)
             parts.Append(part);
             AddInstalled(part);
         } else if (tag == CAR_PAINTONTEX.Id()) {
-            Texture* texture = ReadTextureChunk(reader).release();
+            std::unique_ptr<Texture> texture = ReadTextureChunk(reader);
             // A record without a texture keeps the blank one.
-            if (texture == nullptr || paintOnMaterial == nullptr) {
-                delete texture;
-                continue;
-            }
+            if (texture == nullptr || paintOnMaterial == nullptr)
+                return;
             Texture* blank = paintOnMaterial->texture1;
             textures.Clear();
             delete blank;
-            paintOnMaterial->texture1 = texture;
+            paintOnMaterial->texture1 = texture.release();
             RegisterTextures();
         } else {
             reader.Skip();
         }
-    }
+    });
 }

@@ -8,7 +8,6 @@
 
 #include <array>
 #include <unordered_map>
-#include <unordered_set>
 
 class AutoData;
 class Material;
@@ -75,15 +74,20 @@ public:
 
 private:
     void FreePaintOn();
+    // Enter a part into the lookups below, and take one out.
     void AddInstalled(Part* part);
+    void RemoveInstalled(Part* part);
+    // The ids a remove check lists for a part of this model: each remove dependency that is installed, and the
+    // same id again when an installed part holds that dependency's set.
+    void ListDependants(const PartData& data, AttachCheck& out);
     // True when an installed part's set shares a bit with mask.
     bool Occupied(int mask) const;
     int MutexSetOf(int partModel);
 
     // Part model number -> first installed part with it.
     std::unordered_map<int, Part*> installed_;
+    // Two installed parts share a model number (a loaded record can hold such).
+    bool sharedNumbers_ = false;
     // Per set bit: how many installed parts hold it.
     std::array<int, 32> bitCount_{};
-    std::unordered_set<int> adding_;
-    std::unordered_set<const Part*> removing_;
 };

@@ -14,6 +14,7 @@
 #include "game/PartData.h"
 #include "game/Resourcer.h"
 #include "game/RunKeeper.h"
+#include "tagfile/ForEachChild.h"
 #include "tagfile/TagFileReader.h"
 #include "tagfile/Tags.h"
 
@@ -77,22 +78,17 @@ void AutoData::ReadHeader()
     } closer;
     if (reader.Open(fileName, CARFILE.Id()) != 1 || !reader.Find(CARDATA.Id()))
         return;
-    bool haveId = false, haveName = false, haveSkill = false;
-    while (!(haveId && haveName && haveSkill) && reader.NextChunk()) {
-        const int tag = reader.Tag();
-        if (tag == CD_ID.Id()) {
+    // The whole block, as the full load reads it, so that both keep the same number when a value comes twice.
+    ForEachChild(reader, [&](int tag) {
+        if (tag == CD_ID.Id())
             reader.ReadInt(&id);
-            haveId = true;
-        } else if (tag == CD_NAME.Id()) {
+        else if (tag == CD_NAME.Id())
             reader.ReadString(&name);
-            haveName = true;
-        } else if (tag == CD_MINSKILL.Id()) {
+        else if (tag == CD_MINSKILL.Id())
             reader.ReadInt(&minSkill);
-            haveSkill = true;
-        } else {
+        else
             reader.Skip();
-        }
-    }
+    });
 }
 
 void AutoData::LoadFull()
@@ -100,10 +96,10 @@ void AutoData::LoadFull()
     ModelProgress(QenStr("AutoData for \"") + name + "\" loading full..");
     TagFileReader reader;
     PtrArray<Material> materials(0, NoDelete<Material>, 16);
-    // The lists have no null slots while they grow here: Append keeps file order without Add's slot search.
+    // Append keeps file order (Add would fill an empty slot first). A texture or material that cannot be built
+    // keeps its slot, empty, so the numbers after it still name the file's records.
     if (reader.Open(fileName, CARFILE.Id()) == 1 && reader.Find(CARDATA.Id())) {
-        while (reader.NextChunk()) {
-            const int tag = reader.Tag();
+        ForEachChild(reader, [&](int tag) {
             if (tag == CD_ID.Id()) {
                 reader.ReadInt(&id);
             } else if (tag == CD_NAME.Id()) {
@@ -111,13 +107,9 @@ void AutoData::LoadFull()
             } else if (tag == CD_MINSKILL.Id()) {
                 reader.ReadInt(&minSkill);
             } else if (tag == CD_TEXTURE.Id()) {
-                Texture* texture = ReadTextureChunk(reader).release();
-                if (texture != nullptr)
-                    textures.Append(RunKeeper::Keep(RunKeeper::kModels, texture));
+                textures.Append(RunKeeper::Keep(RunKeeper::kModels, ReadTextureChunk(reader).release()));
             } else if (tag == CD_MATERIAL.Id()) {
-                Material* material = ReadMaterialChunk(reader, textures).release();
-                if (material != nullptr)
-                    materials.Append(RunKeeper::Keep(RunKeeper::kModels, material));
+                materials.Append(RunKeeper::Keep(RunKeeper::kModels, ReadMaterialChunk(reader, textures).release()));
             } else if (tag == CD_PARTDATA.Id()) {
                 auto* part = new PartData;
                 parts.Append(part);
@@ -131,7 +123,7 @@ void AutoData::LoadFull()
             } else {
                 reader.Skip();
             }
-        }
+        });
     }
     PartsChanged();
 
@@ -255,12 +247,12 @@ PartData* AutoData::FindPartData(int modelNumber)
 void AutoData::ReadIgnitionSound(TagFileReader& reader)
 {
     auto* sound = new IgnitionSound;
-    while (reader.NextChunk()) {
-        if (reader.Tag() == IS_PARTID.Id())
+    ForEachChild(reader, [&](int tag) {
+        if (tag == IS_PARTID.Id())
             reader.ReadInt(&sound->partId);
         else
             reader.Skip();
-    }
+    });
     sounds.ignition.Append(sound);
 }
 

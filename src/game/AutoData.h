@@ -25,7 +25,8 @@ public:
     AutoData& operator=(const AutoData&) = delete;
     ~AutoData();
 
-    // CD_ID, CD_NAME and CD_MINSKILL of the CARDATA block; the read stops once all three have come.
+    // CD_ID, CD_NAME and CD_MINSKILL of the CARDATA block, the last of each where one comes twice, as LoadFull
+    // reads them.
     void ReadHeader();
     void LoadFull();
 
@@ -58,6 +59,7 @@ public:
     PtrArray<Mesh> specMeshes;
     int unusedWord = 0;
     SoundSet sounds;
+    // In file order; a record that gave no texture keeps its slot, empty, so texture numbers stay the file's.
     PtrArray<Texture> textures;
 
 private:

@@ -15,8 +15,8 @@ SoundSet DefaultSounds;
 
 namespace {
 
-// Model number -> index of the first registered model with it, rebuilt when the list changes or an indexed
-// model no longer carries its number.
+// Model number -> index of the first registered model with it, rebuilt when the list changes, when an indexed
+// model no longer carries its number, and on a miss (a model renumbered since the index was built).
 struct AutoIndex {
     std::unordered_map<int, unsigned> byId;
     bool valid = false;
@@ -35,6 +35,16 @@ void Build()
             autoIndex.byId.emplace(AllAutoData[i]->id, i);
     }
     autoIndex.valid = true;
+}
+
+// The indexed model with that number, or null.
+AutoData* Indexed(int modelNumber)
+{
+    const auto found = autoIndex.byId.find(modelNumber);
+    if (found == autoIndex.byId.end())
+        return nullptr;
+    AutoData* model = AllAutoData[found->second];
+    return model != nullptr && model->id == modelNumber ? model : nullptr;
 }
 
 void FreeModels()
@@ -71,20 +81,18 @@ void InitAllAutoData()
 
 AutoData* FindAutoData(int modelNumber, bool loadFull)
 {
-    if (!autoIndex.valid)
+    const bool fresh = !autoIndex.valid;
+    if (fresh)
         Build();
-    auto found = autoIndex.byId.find(modelNumber);
-    if (found != autoIndex.byId.end()) {
-        const AutoData* indexed = AllAutoData[found->second];
-        // A model renumbered or freed behind the registry's back: index again.
-        if (indexed == nullptr || indexed->id != modelNumber) {
-            Build();
-            found = autoIndex.byId.find(modelNumber);
-        }
+    AutoData* model = Indexed(modelNumber);
+    // A miss, or a model renumbered or freed since the index was built (a full load reads the number again, from a
+    // file that may have changed since its header was read): index again once.
+    if (model == nullptr && !fresh) {
+        Build();
+        model = Indexed(modelNumber);
     }
-    if (found == autoIndex.byId.end())
+    if (model == nullptr)
         return nullptr;
-    AutoData* model = AllAutoData[found->second];
     if (loadFull && !model->loadedFull) {
         model->LoadFull();
         model->ApplyDefaultSounds(DefaultSounds);

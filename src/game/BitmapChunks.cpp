@@ -1,6 +1,7 @@
 #include "game/BitmapChunks.h"
 
 #include "image/Image.h"
+#include "tagfile/ForEachChild.h"
 #include "tagfile/TagFileReader.h"
 #include "tagfile/TagFileWriter.h"
 #include "tagfile/Tags.h"
@@ -54,33 +55,30 @@ bool ReadBitmapChunk(TagFileReader& reader, Image& image)
     std::unique_ptr<uint8_t[]> data;
     size_t dataBytes = 0;
     std::optional<std::vector<uint8_t>> palette;
-    if (reader.HasChildren()) {
-        while (reader.NextChunk()) {
-            const int tag = reader.Tag();
-            if (tag == BITMAP_WIDTH.Id()) {
-                reader.ReadInt(&width);
-            } else if (tag == BITMAP_HEIGHT.Id()) {
-                reader.ReadInt(&height);
-            } else if (tag == BITMAP_FORMAT.Id()) {
-                reader.ReadInt(&format);
-            } else if (tag == BITMAP_DATA.Id()) {
-                // Bounded by the record, which the reader has checked against the file.
-                dataBytes = reader.Length();
-                data.reset(new uint8_t[std::max<size_t>(dataBytes, 1)]);
-                reader.Read(data.get(), dataBytes);
-            } else if (tag == BITMAP_PALETTE.Id()) {
-                if (reader.Length() == Image::kPaletteBytes) {
-                    palette.emplace(Image::kPaletteBytes);
-                    reader.Read(palette->data(), palette->size());
-                } else {
-                    refused = true;
-                    reader.Skip();
-                }
+    ForEachChild(reader, [&](int tag) {
+        if (tag == BITMAP_WIDTH.Id()) {
+            reader.ReadInt(&width);
+        } else if (tag == BITMAP_HEIGHT.Id()) {
+            reader.ReadInt(&height);
+        } else if (tag == BITMAP_FORMAT.Id()) {
+            reader.ReadInt(&format);
+        } else if (tag == BITMAP_DATA.Id()) {
+            // Bounded by the record, which the reader has checked against the file.
+            dataBytes = reader.Length();
+            data.reset(new uint8_t[std::max<size_t>(dataBytes, 1)]);
+            reader.Read(data.get(), dataBytes);
+        } else if (tag == BITMAP_PALETTE.Id()) {
+            if (reader.Length() == Image::kPaletteBytes) {
+                palette.emplace(Image::kPaletteBytes);
+                reader.Read(palette->data(), palette->size());
             } else {
+                refused = true;
                 reader.Skip();
             }
+        } else {
+            reader.Skip();
         }
-    }
+    });
     const int bpp = Image::BytesPerPixel(format);
     if (refused || reader.Failed() || bpp == 0 || width < 1 || height < 1)
         return false;

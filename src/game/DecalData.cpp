@@ -2,6 +2,7 @@
 
 #include "game/BitmapChunks.h"
 #include "image/Image.h"
+#include "tagfile/ForEachChild.h"
 #include "tagfile/TagFileReader.h"
 #include "tagfile/Tags.h"
 
@@ -13,8 +14,7 @@ void DecalData::Load(TagFileReader& reader)
 {
     // An image this call made and then replaced by a later DD_IMAGE of the same record is nobody's: free it.
     Image* made = nullptr;
-    while (reader.NextChunk()) {
-        const int tag = reader.Tag();
+    ForEachChild(reader, [&](int tag) {
         if (tag == DD_ID.Id()) {
             reader.ReadInt(&id);
         } else if (tag == DD_NAME.Id()) {
@@ -28,12 +28,12 @@ void DecalData::Load(TagFileReader& reader)
         } else if (tag == DD_IMAGE.Id()) {
             Image* read = NewBitmapFromChunk(reader).release();
             if (read == nullptr)
-                continue;
+                return;
             delete made;
             made = read;
             image = read;
         } else {
             reader.Skip();
         }
-    }
+    });
 }

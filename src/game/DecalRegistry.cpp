@@ -6,6 +6,7 @@
 #include "game/RunKeeper.h"
 #include "image/Image.h"
 #include "platform/FileSearch.h"
+#include "tagfile/ForEachChild.h"
 #include "tagfile/TagFileReader.h"
 #include "tagfile/Tags.h"
 
@@ -54,16 +55,16 @@ void LoadAllDecalData()
         TagFileReader reader;
         if (reader.Open(folder + fileName.c_str(), DECALFILE.Id()) != 1)
             continue;
-        while (reader.NextChunk()) {
-            if (reader.Tag() != DECALDATA.Id()) {
+        ForEachChild(reader, [&](int tag) {
+            if (tag != DECALDATA.Id()) {
                 reader.Skip();
-                continue;
+                return;
             }
             auto* decal = new DecalData;
             decal->Load(reader);
             RunKeeper::Keep(RunKeeper::kDecals, decal->image);
             AllDecalData.Add(decal);
-        }
+        });
     }
     Invalidate();
     ModelProgress("..Done");

@@ -10,6 +10,7 @@
 #include "game/PaintOn.h"
 #include "game/PaintOnMarker.h"
 #include "image/Image.h"
+#include "tagfile/ForEachChild.h"
 #include "tagfile/TagFileReader.h"
 #include "tagfile/TagFileWriter.h"
 #include "tagfile/Tags.h"
@@ -83,16 +84,14 @@ void WriteVertChunk(TagFileWriter& writer, int tag, const Vertex& vertex)
 
 bool ReadVertChunk(TagFileReader& reader, Vertex& vertex)
 {
-    if (!reader.HasChildren())
-        return !reader.Failed();
-    while (reader.NextChunk()) {
-        if (reader.Tag() == VERT_LOC.Id())
+    ForEachChild(reader, [&](int tag) {
+        if (tag == VERT_LOC.Id())
             reader.ReadVector3(vertex.position);
-        else if (reader.Tag() == VERT_NORMAL.Id())
+        else if (tag == VERT_NORMAL.Id())
             reader.ReadVector3(vertex.normal);
         else
             reader.Skip();
-    }
+    });
     return !reader.Failed();
 }
 
@@ -107,11 +106,8 @@ bool WritePolyChunk(TagFileWriter& writer, int tag, const Polygon& polygon, cons
 
 bool ReadPolyChunk(TagFileReader& reader, Polygon& polygon, int (&corners)[3], const PtrArray<Material>& materials)
 {
-    if (!reader.HasChildren())
-        return !reader.Failed();
     const bool mapped = polygon.cornerCount >= 3 && polygon.uv1 != nullptr;
-    while (reader.NextChunk()) {
-        const int tag = reader.Tag();
+    ForEachChild(reader, [&](int tag) {
         if (tag == POLY_VERTINDEX1.Id()) {
             reader.ReadInt(&corners[0]);
         } else if (tag == POLY_VERTINDEX2.Id()) {
@@ -131,7 +127,7 @@ bool ReadPolyChunk(TagFileReader& reader, Polygon& polygon, int (&corners)[3], c
         } else {
             reader.Skip();
         }
-    }
+    });
     return !reader.Failed();
 }
 
@@ -158,10 +154,7 @@ void WriteMaterialChunk(TagFileWriter& writer, int tag, const Material& material
 std::unique_ptr<Material> ReadMaterialChunk(TagFileReader& reader, const PtrArray<Texture>& textures)
 {
     auto material = std::make_unique<Material>();
-    if (!reader.HasChildren())
-        return reader.Failed() ? nullptr : std::move(material);
-    while (reader.NextChunk()) {
-        const int tag = reader.Tag();
+    ForEachChild(reader, [&](int tag) {
         int value = 0;
         if (tag == MAT_NAME.Id()) {
             QenStr name;
@@ -195,7 +188,7 @@ std::unique_ptr<Material> ReadMaterialChunk(TagFileReader& reader, const PtrArra
         } else {
             reader.Skip();
         }
-    }
+    });
     if (reader.Failed())
         return nullptr;
     return material;
@@ -212,23 +205,21 @@ void WriteTextureChunk(TagFileWriter& writer, int tag, const Texture& texture)
 
 std::unique_ptr<Texture> ReadTextureChunk(TagFileReader& reader)
 {
-    if (!reader.HasChildren())
-        return nullptr;
     int flags = 0;
     std::optional<QenStr> name;
     std::unique_ptr<Image> bitmap;
-    while (reader.NextChunk()) {
-        if (reader.Tag() == TEX_FLAGS.Id()) {
+    ForEachChild(reader, [&](int tag) {
+        if (tag == TEX_FLAGS.Id()) {
             reader.ReadInt(&flags);
-        } else if (reader.Tag() == TEX_NAME.Id()) {
+        } else if (tag == TEX_NAME.Id()) {
             name.emplace();
             reader.ReadString(&*name);
-        } else if (reader.Tag() == TEX_BITMAP.Id()) {
+        } else if (tag == TEX_BITMAP.Id()) {
             bitmap = NewBitmapFromChunk(reader);
         } else {
             reader.Skip();
         }
-    }
+    });
     if (reader.Failed() || !bitmap)
         return nullptr;
     return std::make_unique<Texture>(*bitmap, name ? name->c_str() : nullptr, bitmap->Format(),
@@ -272,8 +263,6 @@ bool WriteMeshChunk(TagFileWriter& writer, int tag, const Mesh& mesh, int index,
 
 Mesh* ReadMeshChunk(TagFileReader& reader, PtrArray<Mesh>& meshTable, const PtrArray<Material>& materials)
 {
-    if (!reader.HasChildren())
-        return nullptr;
     const uint64_t recordBytes = reader.Length();
     int polygonCount = 0;
     int vertexCount = 0;
@@ -287,8 +276,7 @@ Mesh* ReadMeshChunk(TagFileReader& reader, PtrArray<Mesh>& meshTable, const PtrA
     Vector3 rows[3];
     bool placed[4] = {false, false, false, false};
     bool refused = false;
-    while (reader.NextChunk()) {
-        const int tag = reader.Tag();
+    ForEachChild(reader, [&](int tag) {
         if (tag == MESH_NUMPOLYS.Id()) {
             if (!mesh)
                 reader.ReadInt(&polygonCount);
@@ -298,12 +286,12 @@ Mesh* ReadMeshChunk(TagFileReader& reader, PtrArray<Mesh>& meshTable, const PtrA
             if (mesh || vertexCount < 0 || polygonCount < 0 ||
                 (uint64_t(vertexCount) + uint64_t(polygonCount)) * 8 > recordBytes) {
                 refused = true;
-                continue;
+                return;
             }
             mesh = std::make_unique<Mesh>(vertexCount, polygonCount);
             if (mesh->geometry->vertexCount != vertexCount || mesh->geometry->polygonCount != polygonCount) {
                 refused = true;
-                continue;
+                return;
             }
             corners.assign(size_t(polygonCount) * 3, 0);
         } else if (tag == MESH_NAME.Id()) {
@@ -320,14 +308,14 @@ Mesh* ReadMeshChunk(TagFileReader& reader, PtrArray<Mesh>& meshTable, const PtrA
             if (refused || !mesh || verticesRead >= vertexCount) {
                 refused = true;
                 reader.Skip();
-                continue;
+                return;
             }
             ReadVertChunk(reader, mesh->geometry->vertices[verticesRead++]);
         } else if (tag == MESH_POLY.Id()) {
             if (refused || !mesh || polygonsRead >= polygonCount) {
                 refused = true;
                 reader.Skip();
-                continue;
+                return;
             }
             int* corner = &corners[size_t(polygonsRead) * 3];
             int read[3] = {0, 0, 0};
@@ -343,7 +331,7 @@ Mesh* ReadMeshChunk(TagFileReader& reader, PtrArray<Mesh>& meshTable, const PtrA
         } else {
             reader.Skip();
         }
-    }
+    });
     if (refused || reader.Failed() || !mesh)
         return nullptr;
     Geometry& geometry = *mesh->geometry;

@@ -1,5 +1,6 @@
 #include "game/JobRecords.h"
 
+#include "tagfile/ForEachChild.h"
 #include "tagfile/TagFileReader.h"
 #include "tagfile/TagFileWriter.h"
 #include "tagfile/Tags.h"
@@ -25,34 +26,30 @@ void WriteJobStatChunk(TagFileWriter& writer, int tag, const JobStat& stat)
 
 bool ReadJobPhaseChunk(TagFileReader& reader, JobPhase& phase)
 {
-    if (!reader.HasChildren())
-        return !reader.Failed();
-    while (reader.NextChunk()) {
-        if (reader.Tag() == JP_TYPE.Id())
+    ForEachChild(reader, [&](int tag) {
+        if (tag == JP_TYPE.Id())
             reader.ReadInt(&phase.type);
-        else if (reader.Tag() == JP_TEXT.Id())
+        else if (tag == JP_TEXT.Id())
             reader.ReadString(&phase.text);
-        else if (reader.Tag() == JP_IMAGEINDEX.Id())
+        else if (tag == JP_IMAGEINDEX.Id())
             reader.ReadInt(&phase.imageIndex);
         else
             reader.Skip();
-    }
+    });
     return !reader.Failed();
 }
 
 bool ReadJobStatChunk(TagFileReader& reader, JobStat& stat)
 {
-    if (!reader.HasChildren())
-        return !reader.Failed();
-    while (reader.NextChunk()) {
-        if (reader.Tag() == JS_TYPE.Id())
+    ForEachChild(reader, [&](int tag) {
+        if (tag == JS_TYPE.Id())
             reader.ReadInt(&stat.type);
-        else if (reader.Tag() == JS_SUBJECT.Id())
+        else if (tag == JS_SUBJECT.Id())
             reader.ReadInt(&stat.subject);
-        else if (reader.Tag() == JS_CONDITION.Id())
+        else if (tag == JS_CONDITION.Id())
             reader.ReadInt(&stat.condition);
         else
             reader.Skip();
-    }
+    });
     return !reader.Failed();
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/ByteReader.h"
 #include "game/PaintOnMarker.h"
+#include "tagfile/ForEachChild.h"
 #include "tagfile/TagFileReader.h"
 #include "tagfile/TagFileWriter.h"
 #include "tagfile/Tags.h"
@@ -43,10 +44,8 @@ bool WriteMultiMatChunk(TagFileWriter& writer, int tag, const MultiMat& multiMat
 std::unique_ptr<MultiMat> ReadMultiMatChunk(TagFileReader& reader, const PtrArray<Material>& materials)
 {
     auto multiMat = std::make_unique<MultiMat>();
-    if (!reader.HasChildren())
-        return reader.Failed() ? nullptr : std::move(multiMat);
-    while (reader.NextChunk()) {
-        if (reader.Tag() == MMAT_MATERIALINDEX.Id()) {
+    ForEachChild(reader, [&](int tag) {
+        if (tag == MMAT_MATERIALINDEX.Id()) {
             int index = 0;
             reader.ReadInt(&index);
             Material* material = nullptr;
@@ -55,7 +54,7 @@ std::unique_ptr<MultiMat> ReadMultiMatChunk(TagFileReader& reader, const PtrArra
             else if (index >= 0 && static_cast<unsigned>(index) < materials.Count())
                 material = materials[static_cast<unsigned>(index)];
             multiMat->materials.Append(material);
-        } else if (reader.Tag() == MMAT_SWITCHPOLYLIST.Id()) {
+        } else if (tag == MMAT_SWITCHPOLYLIST.Id()) {
             // The payload is bounded by the file, so a buffer of its size is.
             std::vector<uint8_t> bytes(reader.Length() / 4 * 4);
             reader.Read(bytes.data(), bytes.size());
@@ -69,7 +68,7 @@ std::unique_ptr<MultiMat> ReadMultiMatChunk(TagFileReader& reader, const PtrArra
         } else {
             reader.Skip();
         }
-    }
+    });
     if (reader.Failed())
         return nullptr;
     return multiMat;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -31,10 +32,54 @@ int Truncate(float value)
 // trunc(value) mod size, in 0 .. size - 1 (value finite, size at least 1).
 int Wrap(float value, int size)
 {
-    double cell = std::fmod(std::trunc(static_cast<double>(value)), static_cast<double>(size));
+    const double whole = std::trunc(static_cast<double>(value));
+    // Integer arithmetic where the value fits: the painters wrap every sample.
+    if (std::fabs(whole) < 9.0e15) {
+        const int64_t cell = static_cast<int64_t>(whole) % size;
+        return static_cast<int>(cell < 0 ? cell + size : cell);
+    }
+    double cell = std::fmod(whole, static_cast<double>(size));
     if (cell < 0)
         cell += size;
     return static_cast<int>(cell);
+}
+
+// A triangle corner in texel units.
+struct TexelPoint {
+    float x, y;
+};
+
+// The rows of a triangle, y = yMin, yMin + 0.25, ... while y <= yMax (stopping where a quarter no longer moves y):
+// visit(y, xMin, xMax) for each row an edge crosses, with the smallest and largest x of the edges there (start
+// values 999 and -999), until visit answers false. A row no edge crosses (a triangle of no height) is passed over.
+template <typename Visit>
+void ForEachCrossedRow(const TexelPoint (&corner)[3], float yMin, float yMax, Visit visit)
+{
+    for (float y = yMin; y <= yMax;) {
+        float xMin = 999.0f;
+        float xMax = -999.0f;
+        bool crossed = false;
+        for (int i = 0; i < 3; ++i) {
+            const TexelPoint& a = corner[i];
+            const TexelPoint& b = corner[(i + 1) % 3];
+            // A flat edge has no t in 0..1 (its quotient is infinite or not a number).
+            if (b.y == a.y)
+                continue;
+            const float t = (y - a.y) / (b.y - a.y);
+            if (t >= 0.0f && t <= 1.0f) {
+                const float x = (b.x - a.x) * t + a.x;
+                xMin = std::min(xMin, x);
+                xMax = std::max(xMax, x);
+                crossed = true;
+            }
+        }
+        if (crossed && !visit(y, xMin, xMax))
+            return;
+        const float next = y + 0.25f;
+        if (next == y)
+            break;
+        y = next;
+    }
 }
 
 struct SqrtTables {
@@ -95,42 +140,31 @@ void RasterTriangle(Image* texture, const Polygon& polygon, const Vector3& colou
         return;
     const int w = texture->Width();
     const int h = texture->Height();
-    struct Point {
-        float x, y;
-    };
-    Point corner[3];
+    TexelPoint corner[3];
     for (int i = 0; i < 3; ++i) {
         corner[i] = {float(w) * polygon.uv1[i].u, float(h) * polygon.uv1[i].v};
         if (!std::isfinite(corner[i].x) || !std::isfinite(corner[i].y))
             return;
     }
+    // Every row lies within yMin .. yMax and every row's samples within xLow .. xHigh; the start values 999 and
+    // -999 count as they do in each row.
+    float xLow = 999.0f;
+    float xHigh = -999.0f;
     float yMin = 999.0f;
     float yMax = -999.0f;
-    for (const Point& p : corner) {
+    for (const TexelPoint& p : corner) {
+        xLow = std::min(xLow, p.x);
+        xHigh = std::max(xHigh, p.x);
         yMin = std::min(yMin, p.y);
         yMax = std::max(yMax, p.y);
     }
-    int lastColumn = -999;
-    int lastRow = -999;
-    for (float y = yMin; y <= yMax;) {
-        float xMin = 999.0f;
-        float xMax = -999.0f;
-        bool crossed = false;
-        for (int i = 0; i < 3; ++i) {
-            const Point& a = corner[i];
-            const Point& b = corner[(i + 1) % 3];
-            // A flat edge has no t in 0..1 (its quotient is infinite or not a number).
-            if (b.y == a.y)
-                continue;
-            const float t = (y - a.y) / (b.y - a.y);
-            if (t >= 0.0f && t <= 1.0f) {
-                const float x = (b.x - a.x) * t + a.x;
-                xMin = std::min(xMin, x);
-                xMax = std::max(xMax, x);
-                crossed = true;
-            }
-        }
-        if (crossed) {
+
+    if (double(xHigh) - xLow <= w && double(yMax) - yMin <= h) {
+        // Within one texture span: every quarter-texel sample of every row is visited, and a texel is written
+        // unless it is the one written just before.
+        int lastColumn = -999;
+        int lastRow = -999;
+        ForEachCrossedRow(corner, yMin, yMax, [&](float y, float xMin, float xMax) {
             for (float x = xMin; x <= xMax;) {
                 const int column = Wrap(x, w);
                 const int row = Wrap(y, h);
@@ -144,11 +178,49 @@ void RasterTriangle(Image* texture, const Polygon& polygon, const Vector3& colou
                     break;
                 x = next;
             }
+            return true;
+        });
+        return;
+    }
+
+    // Larger than the texture: its samples fall on the texels again and again, so they are gathered per texture
+    // row first and every texel is written once afterwards. A row's samples xMin, xMin + 0.25, ... up to xMax hit
+    // every column from int(xMin) to int(last sample) (quarter steps skip no integer); a run of w columns or more
+    // covers the texture row. Runs go into per-row difference counts; the walk ends once every row is covered.
+    std::vector<int32_t> runEdges((size_t(w) + 1) * size_t(h), 0);
+    std::vector<bool> covered(size_t(h), false);
+    int coveredRows = 0;
+    ForEachCrossedRow(corner, yMin, yMax, [&](float y, float xMin, float xMax) {
+        const int row = Wrap(y, h);
+        if (covered[row])
+            return true;
+        const double first = std::trunc(double(xMin));
+        const double last = std::trunc(double(xMin) + 0.25 * std::floor((double(xMax) - xMin) * 4.0));
+        if (last - first + 1.0 >= w) {
+            covered[row] = true;
+            return ++coveredRows < h;
         }
-        const float next = y + 0.25f;
-        if (next == y)
-            break;
-        y = next;
+        int32_t* edges = &runEdges[size_t(row) * (size_t(w) + 1)];
+        const int from = Wrap(xMin, w);
+        const int to = from + int(last - first) + 1;
+        ++edges[from];
+        if (to <= w) {
+            --edges[to];
+        } else {
+            --edges[w];
+            ++edges[0];
+            --edges[to - w];
+        }
+        return true;
+    });
+    for (int row = 0; row < h; ++row) {
+        const int32_t* edges = &runEdges[size_t(row) * (size_t(w) + 1)];
+        int32_t runs = 0;
+        for (int column = 0; column < w; ++column) {
+            runs += edges[column];
+            if (covered[row] || runs > 0)
+                PutTexel(texture, colour, column, row);
+        }
     }
 }
 

@@ -24,8 +24,10 @@ bool IsPaintOnMaterial(const Material* material);
 void PutTexel(Image* texture, const Vector3& colour, int x, int y);
 
 // Fills the polygon's first mapping triangle (corners 0-2 of uv1, scaled by the texture's size) in steps of a
-// quarter texel, wrapping around the texture's edges; each texel is written once per run of equal texels. Paints
-// nothing on an empty texture, from coordinates that are not finite, or on a row no edge crosses.
+// quarter texel, wrapping around the texture's edges; each texel is written once per run of equal texels. A
+// triangle larger than the texture paints the same texels, each once, with work that follows the texture's size
+// and the triangle's rows, not its area. Paints nothing on an empty texture, from coordinates that are not
+// finite, or on a row no edge crosses.
 void RasterTriangle(Image* texture, const Polygon& polygon, const Vector3& colour);
 
 // The index of the palette entry (256 entries of red, green, blue) nearest to colour (components 0-1, clamped),

@@ -14,6 +14,7 @@
 #include "game/MultiMat.h"
 #include "game/PaintOn.h"
 #include "game/PartData.h"
+#include "tagfile/ForEachChild.h"
 #include "tagfile/TagFileReader.h"
 #include "tagfile/TagFileWriter.h"
 #include "tagfile/Tags.h"
@@ -147,8 +148,7 @@ void Part::Load(TagFileReader& reader)
     int partModel = 0;
     int conditionValue = 3;
     float wiggle = 0.0f;
-    while (reader.NextChunk()) {
-        const int tag = reader.Tag();
+    ForEachChild(reader, [&](int tag) {
         if (tag == PART_ID.Id())
             reader.ReadInt(&partModel);
         else if (tag == PART_AUTOID.Id())
@@ -159,6 +159,6 @@ void Part::Load(TagFileReader& reader)
             reader.ReadFloat(&wiggle);
         else
             reader.Skip();
-    }
+    });
     Init(autoModel, partModel, conditionValue, wiggle);
 }

@@ -1,6 +1,7 @@
 #include "game/PartBank.h"
 
 #include "game/Part.h"
+#include "tagfile/ForEachChild.h"
 #include "tagfile/TagFileReader.h"
 #include "tagfile/TagFileWriter.h"
 #include "tagfile/Tags.h"
@@ -34,8 +35,7 @@ void PartBank::Save(int tag, TagFileWriter& writer)
 
 void PartBank::Load(TagFileReader& reader)
 {
-    while (reader.NextChunk()) {
-        const int tag = reader.Tag();
+    ForEachChild(reader, [&](int tag) {
         if (tag == PBANK_AUTOID.Id()) {
             reader.ReadInt(&autoId);
         } else if (tag == PBANK_INBINPART.Id() || tag == PBANK_INYARDPART.Id()) {
@@ -45,5 +45,5 @@ void PartBank::Load(TagFileReader& reader)
         } else {
             reader.Skip();
         }
-    }
+    });
 }

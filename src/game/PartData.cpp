@@ -4,6 +4,7 @@
 #include "engine/Mesh.h"
 #include "foundation/ByteReader.h"
 #include "game/PaintOn.h"
+#include "tagfile/ForEachChild.h"
 #include "tagfile/TagFileReader.h"
 #include "tagfile/Tags.h"
 
@@ -38,10 +39,7 @@ PartData::~PartData() = default;
 
 bool PartData::Load(TagFileReader& reader, PtrArray<Material>& materials)
 {
-    if (!reader.HasChildren())
-        return !reader.Failed();
-    while (reader.NextChunk()) {
-        const int tag = reader.Tag();
+    ForEachChild(reader, [&](int tag) {
         if (tag == PD_ID.Id()) {
             reader.ReadInt(&id);
         } else if (tag == PD_NAME.Id()) {
@@ -78,7 +76,7 @@ bool PartData::Load(TagFileReader& reader, PtrArray<Material>& materials)
         } else {
             reader.Skip();
         }
-    }
+    });
     return !reader.Failed();
 }
 

@@ -217,6 +217,100 @@ TEST_F(AutoDataTest, PaletteDisplaysMarkMaterials)
     EXPECT_EQ(chrome->flags & 0x1000u, 0u);
 }
 
+TEST_F(AutoDataTest, PaletteFlagsFollowMeshNamesAndBodyParts)
+{
+    CarDesc car = FullModel();
+    // Materials 4-7, untextured, each used in one place only.
+    for (const char* name : {"trim", "other", "panel", "$plain"})
+        car.materials.push_back(MaterialDesc{name, {0.5f, 0.5f, 0.5f}, 2, 0, -1});
+    car.meshes[1] = Triangle("a0", 1, 4);   // second character '0'
+    car.meshes[2] = Triangle("b1", 2, 5);   // another second character
+    car.meshes[3] = Triangle("$", 3, 7);    // a "$" mesh of one character
+    car.parts[0].multiMat = MultiMatDesc{{6}, {-1}};  // HOOD, a body part
+    car.specMeshes.clear();
+    Display8Bit = true;
+    AutoData* model = Load(car);
+    Display8Bit = false;
+    ASSERT_NE(model, nullptr);
+    const auto flagsOf = [&](unsigned slot) { return model->autoMeshes[slot]->geometry->polygons[0].material->flags; };
+    EXPECT_EQ(flagsOf(1) & 0x1800u, 0x1000u) << "'0' second: 0x1000, not 0x800";
+    EXPECT_EQ(flagsOf(2) & 0x1800u, 0u);
+    EXPECT_EQ(flagsOf(3) & 0x1800u, 0x800u) << "a \"$\" mesh, too short for the '0' rule";
+    EXPECT_EQ(model->autoMeshes[3]->lightMask, 0u);
+    EXPECT_EQ(model->FindPartData(1)->multiMat->materials[0]->flags & 0x1800u, 0x800u) << "a body part's entry";
+    // The door (region 1) switches between rubber (textured) and chrome (not): neither is a body part's.
+    const MultiMat& door = *model->FindPartData(4)->multiMat;
+    EXPECT_EQ(door.materials[0]->flags & 0x1800u, 0x1000u);
+    EXPECT_EQ(door.materials[1]->flags & 0x1800u, 0u);
+}
+
+TEST_F(AutoDataTest, PaintOnTextureGoesOnlyOnMeshesNamedDollarZero)
+{
+    CarDesc car = FullModel();
+    // Each mesh has a face with the paint-on marker and one with the paint-on texture's material (0).
+    const char* const names[] = {"$0hood", "$1door", "x0trim", "$", "0$roof"};
+    car.meshes.clear();
+    for (int i = 0; i < 5; ++i) {
+        MeshDesc mesh = Triangle(names[i], i, 666, 3);
+        mesh.polygons[1].material = 0;
+        mesh.polygons[2].material = 2;
+        car.meshes.push_back(mesh);
+    }
+    car.specMeshes.clear();
+    AutoData* model = Load(car);
+    ASSERT_NE(model, nullptr);
+    Material* paint = model->autoMeshes[0]->geometry->polygons[1].material;
+    Material* plain = model->autoMeshes[0]->geometry->polygons[2].material;
+    Auto wreck(kCar);
+    wreck.ApplyPaintOnTexture();
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(names[i]);
+        const Polygon* faces = model->autoMeshes[i]->geometry->polygons;
+        if (i == 0) {
+            EXPECT_EQ(faces[0].material, wreck.paintOnMaterial);
+            EXPECT_EQ(faces[1].material, wreck.paintOnMaterial);
+        } else {
+            EXPECT_EQ(faces[0].material, PaintOnMarker());
+            EXPECT_EQ(faces[1].material, paint);
+        }
+        EXPECT_EQ(faces[2].material, plain);
+    }
+}
+
+TEST_F(AutoDataTest, DefaultSoundsFillTheEmptyHandlesInOrderAndStartEveryIgnition)
+{
+    int false2 = 0, false1 = 0, start = 0, own = 0;
+    Resourcer::AddSound("engine\\false2.wav", &false2);
+    Resourcer::AddSound("engine\\false1.wav", &false1);
+    Resourcer::AddSound("misc\\carstart.wav", &start);
+    CarDesc car = FullModel();
+    car.ignitionParts = {4, 1};
+    AutoData* model = Load(car);
+    Resourcer::Reset();
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(DefaultSounds.sounds[0], &false2);
+    EXPECT_EQ(DefaultSounds.sounds[1], &false1);
+    EXPECT_EQ(DefaultSounds.sounds[2], &start);
+    EXPECT_EQ(model->sounds.sounds[0], &false2);
+    EXPECT_EQ(model->sounds.sounds[1], &false1);
+    EXPECT_EQ(model->sounds.sounds[2], &start);
+    ASSERT_EQ(model->sounds.ignition.Count(), 2u);
+    EXPECT_EQ(model->sounds.ignition[0]->sound, &start);
+    EXPECT_EQ(model->sounds.ignition[1]->sound, &start);
+
+    // Handles already set stay; only the empty ones take the defaults.
+    AutoData other;
+    other.sounds.sounds[1] = &own;
+    other.sounds.ignition.Append(new IgnitionSound{3, &own});
+    other.sounds.ignition.Append(new IgnitionSound{5, nullptr});
+    other.ApplyDefaultSounds(DefaultSounds);
+    EXPECT_EQ(other.sounds.sounds[0], &false2);
+    EXPECT_EQ(other.sounds.sounds[1], &own);
+    EXPECT_EQ(other.sounds.sounds[2], &start);
+    EXPECT_EQ(other.sounds.ignition[0]->sound, &own);
+    EXPECT_EQ(other.sounds.ignition[1]->sound, &start);
+}
+
 TEST_F(AutoDataTest, UnknownPartNumberIsFatal)
 {
     AutoData* model = Load(FullModel());
@@ -253,6 +347,100 @@ TEST_F(AutoDataTest, ARefusedMeshLeavesAnEmptySlotThatEveryWalkPassesOver)
     wreck.HideAllMeshes();
     wreck.ApplyPaintOnTexture();
     EXPECT_TRUE(wreck.AddPart(4, 1.0f, 0.0f, 99999, false));
+}
+
+// The start of a car file built record by record: the root, VERSION and the open CARDATA block with the car's
+// number and name.
+TagFileBytes CarDataStart()
+{
+    TagFileBytes file;
+    file.Begin(CarTags::CARFILE).Int(CarTags::VERSION, 1).Begin(CarTags::CARDATA);
+    file.Int(CarTags::CD_ID, kCar).String(CarTags::CD_NAME, "Hatch");
+    return file;
+}
+
+TEST_F(AutoDataTest, ContainersWrittenWithoutChildrenLeaveTheRecordsAfterThem)
+{
+    using namespace CarTags;
+    TagFileBytes file = CarDataStart();
+    file.Begin(CD_SOUND_IGNITION).End();
+    file.Begin(CD_PARTDATA).End();
+    AppendPart(file, CD_PARTDATA, PartOf(1));
+    AppendPart(file, CD_PARTDATA, PartOf(2));
+    file.Begin(CD_SOUND_IGNITION).Int(IS_PARTID, 2).End();
+    file.Int(CD_MINSKILL, 4);
+    file.End().End();
+    temp_.WriteFile("Data/Cars/car.car", file.Data());
+    LoadRegistry();
+    ASSERT_EQ(AllAutoData.Count(), 1u);
+    EXPECT_EQ(AllAutoData[0]->minSkill, 4) << "the header reads past the empty records too";
+
+    AutoData* model = FindAutoData(kCar, true);
+    ASSERT_NE(model, nullptr);
+    // The empty part record is a part model of its own with the defaults; the two after it are read whole.
+    ASSERT_EQ(model->parts.Count(), 3u);
+    EXPECT_EQ(model->parts[0]->id, -1);
+    EXPECT_EQ(model->parts[1]->id, 1);
+    EXPECT_EQ(model->parts[2]->id, 2);
+    EXPECT_STREQ(model->parts[2]->meshName.c_str(), "mesh2");
+    // The empty ignition record is an entry without a part number.
+    ASSERT_EQ(model->sounds.ignition.Count(), 2u);
+    EXPECT_EQ(model->sounds.ignition[0]->partId, 0);
+    EXPECT_EQ(model->sounds.ignition[1]->partId, 2);
+    EXPECT_EQ(model->minSkill, 4);
+}
+
+TEST_F(AutoDataTest, AnEmptyCarDataBlockGivesAnEmptyModel)
+{
+    using namespace CarTags;
+    // The chunks after the empty block belong to the root, not to the model.
+    TagFileBytes file;
+    file.Begin(CARFILE).Int(VERSION, 1).Begin(CARDATA).End();
+    file.Int(CD_ID, kCar).String(CD_NAME, "Stray").Int(CD_MINSKILL, 3);
+    AppendPart(file, CD_PARTDATA, PartOf(1));
+    file.End();
+    temp_.WriteFile("Data/Cars/car.car", file.Data());
+    LoadRegistry();
+    ASSERT_EQ(AllAutoData.Count(), 1u);
+    AutoData* model = AllAutoData[0];
+    EXPECT_EQ(model->id, 0);
+    EXPECT_STREQ(model->name.c_str(), "");
+    EXPECT_EQ(model->minSkill, 0);
+    EXPECT_EQ(FindAutoData(kCar, false), nullptr);
+    ASSERT_EQ(FindAutoData(0, true), model);
+    EXPECT_TRUE(model->loadedFull);
+    EXPECT_EQ(model->id, 0);
+    EXPECT_EQ(model->parts.Count(), 0u);
+}
+
+TEST_F(AutoDataTest, ARefusedTextureKeepsItsNumber)
+{
+    using namespace CarTags;
+    TagFileBytes file = CarDataStart();
+    // Texture 0 has no bitmap: nothing can be built from it.
+    file.Begin(CD_TEXTURE).String(TEX_NAME, "broken.bmp").Int(TEX_FLAGS, 1).End();
+    AppendTexture(file, CD_TEXTURE, {"good.bmp", 1, {2, 2, 24, {}}});
+    AppendTexture(file, CD_TEXTURE, {"other.bmp", 1, {2, 2, 24, {}}});
+    AppendMaterial(file, CD_MATERIAL, {"asks for texture 1", {1, 1, 1}, 2, 0, 1});
+    AppendMesh(file, CD_AUTOMESH, Triangle("panel", 0, 0));
+    file.End().End();
+    temp_.WriteFile("Data/Cars/car.car", file.Data());
+    LoadRegistry();
+    AutoData* model = FindAutoData(kCar, true);
+    ASSERT_NE(model, nullptr);
+    ASSERT_EQ(model->textures.Count(), 3u);
+    EXPECT_EQ(model->textures[0], nullptr);
+    EXPECT_STREQ(model->textures[1]->name.c_str(), "good.bmp");
+    const Material* material = model->autoMeshes[0]->geometry->polygons[0].material;
+    ASSERT_NE(material, nullptr);
+    ASSERT_NE(material->texture1, nullptr);
+    EXPECT_STREQ(material->texture1->name.c_str(), "good.bmp");
+
+    // A car of the model registers the textures there are, after its own.
+    Auto car(kCar);
+    EXPECT_EQ(car.textures.Count(), 3);
+    EXPECT_NE(car.textures.Find("good.bmp"), nullptr);
+    EXPECT_NE(car.textures.Find("other.bmp"), nullptr);
 }
 
 TEST_F(AutoDataTest, DamagedFilesLoadWithoutACrash)

@@ -153,6 +153,60 @@ TEST_F(AutoRecordTest, LoadTakesTheModelOfTheRecordWhereverItsIdStands)
     EXPECT_EQ(car->parts[0]->model, car->model->FindPartData(2));
 }
 
+TEST_F(AutoRecordTest, APartRecordWrittenWithoutChildrenLeavesTheChunksAfterIt)
+{
+    TagFileBytes file;
+    file.Begin(CARFILE).Int(VERSION, 1);
+    file.Begin(kCarTag).Int(CAR_ID, kCar);
+    file.Begin(CAR_PART).End();
+    file.Begin(CAR_PART).Int(PART_ID, 2).Int(PART_AUTOID, kCar).Int(PART_CONDITION, 1);
+    file.Float(PART_VALUEWIGGLE, 0.0f).End();
+    file.Int(CAR_REPAIRTIME, 30).Int(CAR_CAREERNUM, 6).End();
+    file.Int(CAR_REPAIRTIME, 99).End();
+    std::unique_ptr<Auto> car = Loaded(file.Data());
+
+    // The empty record is a part of the defaults: car model 0, which does not exist.
+    EXPECT_TRUE(HasFatal("Couldn't find Auto with ModelNumber == 0"));
+    ASSERT_EQ(car->parts.Count(), 2u);
+    EXPECT_EQ(car->parts[0]->model, nullptr);
+    const Part* real = car->FindPart(2);
+    ASSERT_NE(real, nullptr);
+    EXPECT_EQ(real->condition, 1);
+    EXPECT_EQ(car->RepairTime, 30) << "the chunk after the record, not the root's";
+    EXPECT_EQ(car->CareerNum, 6);
+
+    // The part without a model comes off like any other.
+    car->RemovePart(car->parts[0]);
+    ASSERT_EQ(car->parts.Count(), 1u);
+    EXPECT_EQ(car->parts[0], real);
+    EXPECT_EQ(car->FindPart(2), real);
+}
+
+TEST_F(AutoRecordTest, AnEmptyCarRecordLeavesTheNextRecordToTheCaller)
+{
+    TagFileBytes file;
+    file.Begin(CARFILE).Int(VERSION, 1);
+    file.Begin(kCarTag).End();
+    file.Begin(kCarTag).Int(CAR_ID, kOther).Int(CAR_REPAIRTIME, 9).End();
+    file.End();
+    temp_.WriteFile("in.bin", file.Data());
+    TagFileReader reader;
+    ASSERT_EQ(reader.Open("in.bin", static_cast<int>(CARFILE)), 1);
+    ASSERT_TRUE(reader.Find(static_cast<int>(kCarTag)));
+    auto car = std::make_unique<Auto>(kCar);
+    car->Load(reader);
+    EXPECT_TRUE(HasFatal("Couldn't find Auto with ModelNumber == 0")) << "no CAR_ID in the empty record";
+    EXPECT_EQ(car->RepairTime, 0);
+
+    ASSERT_TRUE(reader.NextChunk());
+    EXPECT_EQ(reader.Tag(), static_cast<int>(kCarTag));
+    Auto next(kCar);
+    next.Load(reader);
+    ASSERT_NE(next.model, nullptr);
+    EXPECT_EQ(next.model->id, kOther);
+    EXPECT_EQ(next.RepairTime, 9);
+}
+
 TEST_F(AutoRecordTest, LoadDrawsANewNameThroughInit)
 {
     TagFileBytes file = RecordStart(0);

@@ -75,6 +75,48 @@ TEST_F(AutoRegistryTest, ADuplicateIdResolvesToTheFirstAndLoadsOnce)
     EXPECT_EQ(FindAutoData(6, true), nullptr);
 }
 
+TEST_F(AutoRegistryTest, TheLastIdOfTheBlockNamesTheModelBeforeAndAfterItsFullLoad)
+{
+    using namespace CarTags;
+    TagFileBytes file;
+    file.Begin(CARFILE).Int(VERSION, 1).Begin(CARDATA);
+    file.Int(CD_ID, 34).String(CD_NAME, "Twice").Int(CD_MINSKILL, 2).Int(CD_ID, 35);
+    AppendPart(file, CD_PARTDATA, PartOf(1));
+    file.End().End();
+    temp_.WriteFile("Data/Cars/twice.car", file.Data());
+    LoadRegistry();
+
+    ASSERT_EQ(AllAutoData.Count(), 1u);
+    AutoData* model = AllAutoData[0];
+    EXPECT_EQ(model->id, 35);
+    EXPECT_EQ(model->minSkill, 2);
+    EXPECT_EQ(FindAutoData(34, false), nullptr);
+    EXPECT_EQ(FindAutoData(35, true), model);
+    EXPECT_EQ(model->id, 35);
+    EXPECT_EQ(FindAutoData(35, false), model);
+    EXPECT_EQ(FindAutoData(34, true), nullptr);
+}
+
+TEST_F(AutoRegistryTest, AModelRenumberedByItsFullLoadIsFoundByItsNewNumber)
+{
+    WriteCar("a.car", Car(10, "a"));
+    WriteCar("b.car", Car(34, "b"));
+    LoadRegistry();
+    AutoData* b = FindAutoData(34, false);
+    ASSERT_NE(b, nullptr);
+    // The file changes between the header read and the full load.
+    WriteCar("b.car", Car(35, "b"));
+    EXPECT_EQ(FindAutoData(34, true), b);
+    EXPECT_EQ(b->id, 35);
+    EXPECT_EQ(FindAutoData(35, false), b) << "no unrelated lookup in between";
+    EXPECT_EQ(FindAutoData(34, false), nullptr);
+
+    // A model renumbered in place is found by its new number, and no longer by its old one.
+    AllAutoData[0]->id = 36;
+    EXPECT_EQ(FindAutoData(36, false), AllAutoData[0]);
+    EXPECT_EQ(FindAutoData(10, false), nullptr);
+}
+
 TEST_F(AutoRegistryTest, AMissingFolderWritesNoClosingLine)
 {
     LoadRegistry();

@@ -32,6 +32,7 @@ enum : int {
     kGreedy = 60, kFiller = 61,
     kAccessory = 70,
     kMany = 80,
+    kSlotA = 100, kSlotB = 101, kSlotBoth = 102,
 };
 
 CarDesc RulesModel()
@@ -49,6 +50,7 @@ CarDesc RulesModel()
         PartOf(kRemoveA, {}, {kRemoveB}), PartOf(kRemoveB, {}, {kRemoveA}), PartOf(kRemoveSelf, {}, {kRemoveSelf}),
         PartOf(kGreedy, {kFiller}, {}, 4), PartOf(kFiller, {}, {}, 4),
         PartOf(kAccessory),
+        PartOf(kSlotA, {}, {}, 16), PartOf(kSlotB, {}, {}, 32), PartOf(kSlotBoth, {}, {}, 48),
     };
     for (PartDesc& part : car.parts) {
         if (part.id == kFilterAmea)
@@ -66,6 +68,11 @@ CarDesc RulesModel()
     }
     car.parts.push_back(PartOf(kMany, {}, many));
     return car;
+}
+
+std::vector<int> Ids(const AttachCheck& check)
+{
+    return std::vector<int>(check.partIds, check.partIds + check.count);
 }
 
 class AutoTest : public ModelFixture {
@@ -92,11 +99,6 @@ protected:
         for (unsigned i = 0; i < car->parts.Count(); ++i)
             ids.push_back(car->parts[i]->model->id);
         return ids;
-    }
-
-    static std::vector<int> Ids(const AttachCheck& check)
-    {
-        return std::vector<int>(check.partIds, check.partIds + check.count);
     }
 
     std::unique_ptr<Auto> car;
@@ -175,6 +177,41 @@ TEST_F(AutoTest, RemovePartRemovesDependantsFirst)
         ASSERT_TRUE(Install(id));
     car->RemovePart(car->FindPart(kX));
     EXPECT_EQ(Installed(), (std::vector<int>{kW}));
+}
+
+TEST_F(AutoTest, TheSlotIsHeldByTheFirstInstalledPartSharingABit)
+{
+    ASSERT_TRUE(Install(kSlotB));
+    ASSERT_TRUE(Install(kSlotA));
+    ASSERT_TRUE(Install(kBlock));
+    EXPECT_EQ(car->FindPartInSlot(kSlotBoth), car->FindPart(kSlotB)) << "first on the car, not first in the model";
+    EXPECT_EQ(car->FindPartInSlot(kSlotA), car->FindPart(kSlotA));
+    EXPECT_EQ(car->FindPartInSlot(kBlock), nullptr) << "a part of set 0 is in no slot";
+    AttachCheck check;
+    EXPECT_FALSE(car->CanAttach(kSlotBoth, check));
+    EXPECT_EQ(check.code, 5);
+    EXPECT_EQ(Ids(check), (std::vector<int>{kSlotB}));
+
+    car = std::make_unique<Auto>(kRig);
+    ASSERT_TRUE(Install(kSlotA));
+    ASSERT_TRUE(Install(kSlotB));
+    EXPECT_EQ(car->FindPartInSlot(kSlotBoth), car->FindPart(kSlotA));
+}
+
+TEST_F(AutoTest, APartThatIsNotOnTheCarCannotBeRemovedAndListsNothing)
+{
+    // kX must come off after kY, which this car has: the other car's kX is still not this car's to remove.
+    ASSERT_TRUE(Install(kY));
+    Auto other(kRig);
+    ASSERT_TRUE(other.AddPart(kX, 3.0f, 0.0f, 99999, false));
+    AttachCheck check;
+    check.AddId(77);
+    EXPECT_FALSE(car->CanRemove(other.FindPart(kX), check));
+    EXPECT_EQ(check.code, 3);
+    EXPECT_EQ(check.count, 0);
+    EXPECT_FALSE(car->CanRemove(nullptr, check));
+    EXPECT_EQ(check.code, 3);
+    EXPECT_EQ(check.count, 0);
 }
 
 TEST_F(AutoTest, RemoveChecksListADependantHoldingASetTwice)
@@ -293,6 +330,48 @@ TEST_F(AutoTest, UnknownModelNumbersAreFatal)
     AttachCheck check;
     EXPECT_FALSE(car->CanAttach(12345, check));
     EXPECT_TRUE(HasFatal("Tried to find non-existent PartData with ModelNumber == 12345"));
+}
+
+class ChainTest : public ModelFixture {};
+
+TEST_F(ChainTest, AHundredThousandPartChainGoesOnAndComesOffWithoutRecursion)
+{
+    // Part i needs part i - 1 installed first and must come off after part i + 1; part kLoose stands apart.
+    constexpr int kParts = 100000;
+    constexpr int kLoose = 1000000;
+    TagFileBytes file;
+    file.Begin(CarTags::CARFILE).Int(CarTags::VERSION, 1).Begin(CarTags::CARDATA).Int(CarTags::CD_ID, kRig).String(CarTags::CD_NAME, "Chain");
+    for (int i = 0; i < kParts; ++i) {
+        file.Begin(CarTags::CD_PARTDATA).Int(CarTags::PD_ID, i);
+        file.Raw(CarTags::PD_ATTACHDEP, i > 0 ? TagFileBytes::Words({uint32_t(i - 1)}) : std::vector<uint8_t>{});
+        file.Raw(CarTags::PD_REMOVEDEP, i + 1 < kParts ? TagFileBytes::Words({uint32_t(i + 1)}) : std::vector<uint8_t>{});
+        file.End();
+    }
+    file.Begin(CarTags::CD_PARTDATA).Int(CarTags::PD_ID, kLoose).End();
+    file.End().End();
+    temp_.WriteFile("Data/Cars/chain.car", file.Data());
+    LoadRegistry();
+    Auto car(kRig);
+    ASSERT_EQ(car.model->parts.Count(), size_t(kParts) + 1);
+
+    ASSERT_TRUE(car.AddPart(kLoose, 3.0f, 0.0f, 99999999, false));
+    ASSERT_TRUE(car.AddPart(kParts - 1, 3.0f, 0.0f, 99999999, false));
+    ASSERT_EQ(car.parts.Count(), size_t(kParts) + 1);
+    // Dependencies go on first, the deepest first.
+    EXPECT_EQ(car.parts[1]->model->id, 0);
+    EXPECT_EQ(car.parts[2]->model->id, 1);
+    EXPECT_EQ(car.parts[kParts]->model->id, kParts - 1);
+    EXPECT_TRUE(car.NothingAttachable(0));
+
+    // Removing the chain's first part takes every part after it off first; the loose part stays.
+    car.RemovePart(car.FindPart(0));
+    ASSERT_EQ(car.parts.Count(), 1u);
+    EXPECT_EQ(car.parts[0]->model->id, kLoose);
+    EXPECT_EQ(car.FindPart(kParts - 1), nullptr);
+    AttachCheck check;
+    EXPECT_TRUE(car.CanAttach(0, check));
+    EXPECT_FALSE(car.CanAttach(1, check));
+    EXPECT_EQ(Ids(check), (std::vector<int>{0}));
 }
 
 class ShuffleTest : public ModelFixture {};

@@ -56,6 +56,28 @@ TEST_F(DecalRegistryTest, PacksLoadInSortedOrderAndLookupsFallBackToTheFirst)
     EXPECT_EQ(FindDecalData(77), AllDecalData[0]);
 }
 
+TEST_F(DecalRegistryTest, ARecordWrittenWithoutChildrenIsADecalOfDefaults)
+{
+    TagFileBytes file;
+    file.Begin(DECALFILE).Int(VERSION, 1);
+    file.Begin(DECALDATA).End();
+    file.Begin(DECALDATA).Int(DD_ID, 10).String(DD_NAME, "flame").End();
+    file.Begin(DECALDATA).Int(DD_ID, 20).String(DD_NAME, "star").Float(DD_COST, 4.0f).End();
+    file.End();
+    temp_.WriteFile("Data/Decals/pack.dpk", file.Data());
+    LoadAllDecalData();
+
+    ASSERT_EQ(AllDecalData.Count(), 3u);
+    EXPECT_STREQ(AllDecalData[0]->name.c_str(), "Unnamed");
+    EXPECT_EQ(AllDecalData[0]->id, 0);
+    EXPECT_EQ(AllDecalData[0]->cost, 10.0f);
+    EXPECT_STREQ(AllDecalData[1]->name.c_str(), "flame");
+    EXPECT_EQ(AllDecalData[1]->id, 10);
+    EXPECT_STREQ(AllDecalData[2]->name.c_str(), "star");
+    EXPECT_EQ(AllDecalData[2]->cost, 4.0f);
+    EXPECT_EQ(FindDecalData(20), AllDecalData[2]);
+}
+
 TEST_F(DecalRegistryTest, DefaultsOfANewDecal)
 {
     DecalData decal;

@@ -91,6 +91,32 @@ TEST_F(GeometryChunksTest, UnnamedMaterialWritesNullAndFlagsAfterTheModesWin)
     EXPECT_FALSE(reader.NextChunk());
 }
 
+TEST_F(GeometryChunksTest, EachTextureIndexFillsItsOwnTexture)
+{
+    Material material("Decal", Vector3(1.0f, 1.0f, 1.0f));
+    material.texture1 = &paintOn;
+    material.texture2 = &plain;
+    const Bytes file = Written([&](TagFileWriter& w) { WriteMaterialChunk(w, CD_MATERIAL.Id(), material, textures); });
+    const TagFileBytes tail =
+        CarFile([](TagFileBytes& f) { f.Int(N(MAT_FLAGS), 0).Int(N(MAT_TEXINDEX1), 1).Int(N(MAT_TEXINDEX2), 0); });
+    EXPECT_TRUE(std::equal(tail.Data().begin() + 20, tail.Data().end(), file.end() - 36));
+
+    OpenBytes(file);
+    ASSERT_TRUE(Next(CD_MATERIAL));
+    std::unique_ptr<Material> read = ReadMaterialChunk(reader, textures);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->texture1, &paintOn);
+    EXPECT_EQ(read->texture2, &plain);
+
+    // Only the second index: the first texture stays unset.
+    OpenBytes(CarFile([](TagFileBytes& f) { f.Begin(N(CD_MATERIAL)).Int(N(MAT_TEXINDEX2), 1).End(); }));
+    ASSERT_TRUE(Next(CD_MATERIAL));
+    read = ReadMaterialChunk(reader, textures);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->texture1, nullptr);
+    EXPECT_EQ(read->texture2, &paintOn);
+}
+
 TEST_F(GeometryChunksTest, NullReferencesAreNeverLookedUpInTablesWithEmptySlots)
 {
     PtrArray<Texture> withHole(0, NoDelete<Texture>);

@@ -122,6 +122,16 @@ TEST_F(PaintOnTest, NearestPaletteIndexTakesTheFirstOfEqualEntriesAndClamps)
     palette[23] = palette[602] = 192;
     EXPECT_EQ(NearestPaletteIndex(Vector3(0.25f, 0.5f, 0.75f), palette), 7);
 
+    // (0.5, 0.5, 0.5) is (128, 128, 128): entries 3 (130, 128, 128) and 9 (126, 128, 128) both lie at
+    // int(100 x sqrt(2)) = 141, every other entry (0, 0, 0) at 3 x int(100 x sqrt(128)) = 3393: the first wins.
+    uint8_t ties[768] = {};
+    ties[9] = 130, ties[10] = 128, ties[11] = 128;
+    ties[27] = 126, ties[28] = 128, ties[29] = 128;
+    EXPECT_EQ(NearestPaletteIndex(Vector3(0.5f, 0.5f, 0.5f), ties), 3);
+    // Entry 9 a step nearer (127): it wins from behind.
+    ties[27] = 127;
+    EXPECT_EQ(NearestPaletteIndex(Vector3(0.5f, 0.5f, 0.5f), ties), 9);
+
     uint8_t greys[768];
     for (int i = 0; i < 256; ++i)
         greys[3 * i] = greys[3 * i + 1] = greys[3 * i + 2] = static_cast<uint8_t>(i);
@@ -165,6 +175,46 @@ TEST_F(PaintOnTest, TriangleAcrossTheEdgeWrapsAround)
     // Left of and above the texture wraps the same way (a true modulo).
     const std::set<Texel> left = {{3, 3}, {2, 3}, {3, 2}};
     EXPECT_EQ(Painted(4, 4, {{-0.25f, -0.25f}, {-0.5f, -0.25f}, {-0.25f, -0.5f}}), left);
+}
+
+TEST_F(PaintOnTest, TrianglesLargerThanTheTextureWrapEveryRowIntoIt)
+{
+    // Texel coordinates are the mapping times 4. Each row y = 0, 0.25, ... runs from x = xMin in quarter steps
+    // while x <= xMax and paints (int(x) mod 4, int(y) mod 4).
+    std::set<Texel> all;
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x)
+            all.insert({x, y});
+    }
+    const auto allBut = [&](std::set<Texel> missing) {
+        std::set<Texel> texels;
+        for (const Texel& t : all) {
+            if (missing.count(t) == 0)
+                texels.insert(t);
+        }
+        return texels;
+    };
+    const struct {
+        const char* name;
+        std::vector<Vector2> uv;
+        std::set<Texel> expected;
+    } cases[] = {
+        // Corners (0,0) (8,0) (0,4): row y spans 0 .. 8 - 2y. Rows 0-2 reach five columns or more; row 3 gets
+        // 0 .. 2 at y = 3 and less after it.
+        {"two spans wide", {{0, 0}, {2, 0}, {0, 1}}, allBut({{3, 3}})},
+        // The same moved right by 2: row 3 gets columns 2, 3 and 4 (= 0).
+        {"two spans wide, moved", {{0.5f, 0}, {2.5f, 0}, {0.5f, 1}}, allBut({{1, 3}})},
+        // Corners (0,0) (4000,0) (0,1): rows y < 1 span thousands of texels, row y = 1 is the corner (0, 1).
+        {"a thousand spans wide, a quarter high", {{0, 0}, {1000, 0}, {0, 0.25f}}, {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {0, 1}}},
+        // Corners (0,0) (1,0) (0,4000): only row y = 0 reaches x = 1; every later row stays below it.
+        {"a quarter wide, a thousand spans high", {{0, 0}, {0.25f, 0}, {0, 1000}}, {{0, 0}, {1, 0}, {0, 1}, {0, 2}, {0, 3}}},
+        // Corners (0,0) (4000,0) (0,4000): every row from y = 0 to 3 is thousands of texels wide.
+        {"a thousand spans both ways", {{0, 0}, {1000, 0}, {0, 1000}}, all},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Painted(4, 4, c.uv), c.expected);
+    }
 }
 
 TEST_F(PaintOnTest, DegenerateTrianglesAndTexturesPaintNothing)

@@ -189,6 +189,31 @@ TEST_F(PartDataTest, DependencyChunksHoldAtMostSixteenIds)
     }
 }
 
+TEST_F(PartDataTest, AShorterLaterDependencyChunkEndsTheListAfterItsIds)
+{
+    // 1, 2, 3, 4 then 5: entry 1 becomes the end marker, entries 2-4 keep what the first chunk left.
+    OpenBytes(CarFile([](TagFileBytes& f) {
+        f.Begin(N(CD_PARTDATA)).Raw(N(PD_ATTACHDEP), TagFileBytes::Words({1, 2, 3, 4}));
+        f.Raw(N(PD_ATTACHDEP), TagFileBytes::Words({5})).Raw(N(PD_REMOVEDEP), TagFileBytes::Words({6, 7}));
+        f.Raw(N(PD_REMOVEDEP), {}).End();
+    }));
+    ASSERT_TRUE(Next(CD_PARTDATA));
+    PartData part;
+    ASSERT_TRUE(part.Load(reader, materials));
+    std::vector<int> attach(16, -1);
+    attach[0] = 5, attach[2] = 3, attach[3] = 4;
+    EXPECT_EQ(std::vector<int>(part.attachDeps, part.attachDeps + 16), attach);
+    std::vector<int> remove(16, -1);
+    remove[1] = 7;
+    EXPECT_EQ(std::vector<int>(part.removeDeps, part.removeDeps + 16), remove);
+
+    // Written back, each list ends at its first negative entry.
+    const Bytes file = WritePart(part);
+    TagFileBytes lists;
+    lists.Raw(N(PD_ATTACHDEP), TagFileBytes::Words({5})).Raw(N(PD_REMOVEDEP), {});
+    EXPECT_NE(std::search(file.begin(), file.end(), lists.Data().begin(), lists.Data().end()), file.end());
+}
+
 TEST_F(PartDataTest, LaterChunksOverwriteAndBoltsAddUp)
 {
     OpenBytes(CarFile([](TagFileBytes& f) {

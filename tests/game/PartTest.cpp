@@ -1,5 +1,8 @@
 #include "game/Part.h"
 
+#include "engine/Material.h"
+#include "engine/Polygon.h"
+#include "engine/Texture.h"
 #include "game/Auto.h"
 #include "game/AutoData.h"
 #include "game/PartBank.h"
@@ -189,6 +192,78 @@ TEST_F(PartTest, BankRecordBytesAndRoundTrip)
     ASSERT_EQ(loaded.yard.Count(), 1u);
     EXPECT_EQ(loaded.bin[0]->model->id, kSeat);
     EXPECT_EQ(loaded.yard[0]->valueWiggle, -0.5f);
+}
+
+class PaintRandomTest : public ModelFixture {};
+
+TEST_F(PaintRandomTest, AFaceMappedOverAThousandTexturesPaintsEveryTexelOnce)
+{
+    // A body part whose paint-on face maps to (0,0) (1000,0) (0,1000): 256,000 texels each way on the car's
+    // 256 x 256 paint-on texture, which it covers whole.
+    CarDesc car;
+    car.id = 30;
+    car.name = "Wide";
+    MeshDesc body;
+    body.name = "$0body";
+    body.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    PolyDesc face;
+    face.material = 666;
+    face.uv = {{{0, 0}, {1000, 0}, {0, 1000}}};
+    body.polygons = {face};
+    car.meshes = {body};
+    PartDesc panel = PartOf(1);
+    panel.region = 2;
+    panel.meshName = "$0body";
+    car.parts = {panel};
+    WriteCar("Wide.car", car);
+    LoadRegistry();
+
+    Auto wide(30);  // draws 41 for its texture's name
+    ASSERT_TRUE(wide.AddPart(1, 3.0f, 0.0f, 99999, false));  // 18467 for the condition, 6334 for the wiggle
+    Part* part = wide.FindPart(1);
+    ASSERT_EQ(part->model->paintOnPolygons.Count(), 1u);
+    part->PaintRandom(&wide);
+    // The colour is 26500, 19169, 15724 over 32767, times 0.99: 0.80065, 0.57916, 0.47507, and its 5-6-5 word
+    // int(0.80065 x 32) << 11 | int(0.57916 x 64) << 5 | int(0.47507 x 32) = 25 << 11 | 37 << 5 | 15 = 0xCCAF.
+    const Texture* texture = wide.paintOnMaterial->texture1;
+    ASSERT_EQ(texture->Width(), 256);
+    ASSERT_EQ(texture->Height(), 256);
+    int painted = 0;
+    for (int i = 0; i < 256 * 256; ++i)
+        painted += texture->Pixels()[2 * i] == 0xAF && texture->Pixels()[2 * i + 1] == 0xCC ? 1 : 0;
+    EXPECT_EQ(painted, 256 * 256);
+    EXPECT_EQ(part->model->paintOnPolygons[0]->material, wide.paintOnMaterial);
+}
+
+TEST_F(PartTest, BankRecordsWrittenWithoutChildrenLeaveTheChunksAfterThem)
+{
+    TagFileBytes file;
+    file.Begin(CARFILE).Int(VERSION, 1);
+    file.Begin(kBankTag);
+    file.Begin(PBANK_INBINPART).End();
+    file.Begin(PBANK_INYARDPART).Int(PART_ID, kSeat).Int(PART_AUTOID, kCar).Int(PART_CONDITION, 2).End();
+    file.Int(PBANK_AUTOID, kCar).End();
+    file.Begin(kBankTag).End();
+    file.Int(PBANK_AUTOID, 77).End();
+    TagFileReader reader;
+    OpenRecord(reader, file.Data(), kBankTag);
+    PartBank bank;
+    bank.Load(reader);
+    EXPECT_EQ(bank.autoId, kCar);
+    ASSERT_EQ(bank.bin.Count(), 1u);
+    EXPECT_EQ(bank.bin[0]->model, nullptr) << "the defaults ask for car model 0";
+    ASSERT_EQ(bank.yard.Count(), 1u);
+    ASSERT_NE(bank.yard[0]->model, nullptr);
+    EXPECT_EQ(bank.yard[0]->model->id, kSeat);
+    EXPECT_EQ(bank.yard[0]->condition, 2);
+
+    // An empty bank reads nothing and leaves its sibling to the caller.
+    ASSERT_TRUE(reader.NextChunk());
+    PartBank empty;
+    empty.Load(reader);
+    EXPECT_EQ(empty.autoId, 0);
+    ASSERT_TRUE(reader.NextChunk());
+    EXPECT_EQ(reader.Tag(), static_cast<int>(PBANK_AUTOID));
 }
 
 }  // namespace

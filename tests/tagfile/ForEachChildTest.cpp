@@ -1,0 +1,87 @@
+#include "tagfile/ForEachChild.h"
+
+#include "support/TagFileBytes.h"
+#include "support/TempFolder.h"
+#include "tagfile/Tags.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kRecord = 500;
+constexpr uint32_t kValue = 501;
+constexpr uint32_t kAfter = 502;
+
+class ForEachChildTest : public ::testing::Test {
+protected:
+    // Opens a car file whose root holds VERSION, one chunk made by record, then kAfter = 9, and stands on the
+    // record's header.
+    template <typename Record>
+    void OpenAtRecord(Record record)
+    {
+        TagFileBytes file;
+        file.Begin(static_cast<uint32_t>(CARFILE.Id())).Int(static_cast<uint32_t>(VERSION.Id()), 1);
+        record(file);
+        file.Int(kAfter, 9).End();
+        const std::string path = folder.WriteFile("test.car", file.Text()).string();
+        ASSERT_EQ(reader.Open(path.c_str(), CARFILE.Id()), 1);
+        ASSERT_TRUE(reader.FindNext(static_cast<int>(kRecord)));
+    }
+
+    // The tags the walk visits, each child's payload skipped.
+    std::vector<int> Visited()
+    {
+        std::vector<int> tags;
+        ForEachChild(reader, [&](int tag) {
+            tags.push_back(tag);
+            reader.Skip();
+        });
+        return tags;
+    }
+
+    // The walk stands at the record's end: the root's next chunk is kAfter, then the root ends.
+    void ExpectTheSiblingNext()
+    {
+        ASSERT_TRUE(reader.NextChunk());
+        EXPECT_EQ(reader.Tag(), static_cast<int>(kAfter));
+        int value = 0;
+        EXPECT_TRUE(reader.ReadInt(&value));
+        EXPECT_EQ(value, 9);
+        EXPECT_FALSE(reader.NextChunk());
+    }
+
+    TempFolder folder;
+    TagFileReader reader;
+};
+
+TEST_F(ForEachChildTest, VisitsEveryChildOfAContainerOnce)
+{
+    OpenAtRecord([](TagFileBytes& f) {
+        f.Begin(kRecord).Int(kValue, 1).Begin(kRecord).Int(kValue, 2).End().Int(kValue, 3).End();
+    });
+    EXPECT_EQ(Visited(), (std::vector<int>{kValue, kRecord, kValue}));
+    ExpectTheSiblingNext();
+}
+
+TEST_F(ForEachChildTest, AContainerWrittenWithoutChildrenIsNeverEntered)
+{
+    OpenAtRecord([](TagFileBytes& f) { f.Begin(kRecord).End(); });
+    EXPECT_FALSE(reader.HasChildren());
+    EXPECT_EQ(reader.Length(), 0u);
+    EXPECT_TRUE(Visited().empty());
+    ExpectTheSiblingNext();
+}
+
+TEST_F(ForEachChildTest, ALeafWhereAContainerBelongsIsPassedOverWhole)
+{
+    // The leaf's payload holds the bytes of a chunk header: they are payload, not a child.
+    OpenAtRecord([](TagFileBytes& f) { f.Raw(kRecord, TagFileBytes::Words({kValue | TagFileBytes::kInt, 4, 7})); });
+    EXPECT_TRUE(Visited().empty());
+    EXPECT_FALSE(reader.Failed());
+    ExpectTheSiblingNext();
+}
+
+}  // namespace
