@@ -89,9 +89,9 @@ TEST(XbmCodec, IsNotRegistered)
 
 TEST(XbmCodec, EveryCorpusFileEndsCleanly)
 {
+    if (!CorporaPresent()) GTEST_SKIP() << CorporaMissingReason();
     XbmCodec codec;
     const int loaded = LoadEveryCorpusFile(codec, "xbm");
-    if (loaded < 0) GTEST_SKIP() << "no xbm corpus";
     EXPECT_GT(loaded, 30);
 }
 
