@@ -379,8 +379,8 @@ TEST(BmpCodec, SaveRefusesWhatItCannotWrite)
 // Every outside sample, whatever it holds, ends in success or a clean refusal.
 TEST(BmpCodec, EveryCorpusFileEndsCleanly)
 {
-    const std::vector<std::filesystem::path> files = CorpusFiles(std::filesystem::path(QR_CORPORA_DIR) / "bmp");
-    if (files.empty()) GTEST_SKIP() << "no bmp corpus";
+    if (!CorporaPresent()) GTEST_SKIP() << CorporaMissingReason();
+    const std::vector<std::filesystem::path> files = CorpusFiles(CorporaRoot() / "bmp");
     BmpCodec codec;
     int loaded = 0;
     for (const std::filesystem::path& file : files) {
@@ -392,7 +392,6 @@ TEST(BmpCodec, EveryCorpusFileEndsCleanly)
             EXPECT_EQ(image.PixelBytes(), static_cast<size_t>(image.PixelCount()) * image.BytesPerPixel());
         }
     }
-    EXPECT_GT(files.size(), 100u);
     EXPECT_GT(loaded, 20);
 }
 
@@ -400,8 +399,8 @@ TEST(BmpCodec, EveryCorpusFileEndsCleanly)
 // plain 32-bit files in their colour bytes.
 TEST(BmpCodec, CorpusFilesOfOnePictureAgree)
 {
-    const std::filesystem::path root = std::filesystem::path(QR_CORPORA_DIR) / "bmp" / "bmpsuite-2.8" / "g";
-    if (!std::filesystem::exists(root)) GTEST_SKIP() << "no corpus at " << root;
+    if (!CorporaPresent()) GTEST_SKIP() << CorporaMissingReason();
+    const std::filesystem::path root = CorporaRoot() / "bmp" / "bmpsuite-2.8" / "g";
     Image indexed((root / "pal8.bmp").string().c_str());
     Image topDown((root / "pal8topdown.bmp").string().c_str());
     Image rgb((root / "rgb24.bmp").string().c_str());

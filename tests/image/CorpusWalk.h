@@ -10,12 +10,10 @@
 #include "support/CorpusFiles.h"
 
 // Loads every file of the outside corpus folder `format` with `codec`: each load must end in success or a clean
-// failure, and a loaded image must hold exactly its pixels. The number of files loaded, or -1 when the folder is
-// missing or empty.
+// failure, and a loaded image must hold exactly its pixels. Returns the number of files loaded.
 inline int LoadEveryCorpusFile(ImageCodec& codec, const char* format)
 {
-    const std::vector<std::filesystem::path> files = CorpusFiles(std::filesystem::path(QR_CORPORA_DIR) / format);
-    if (files.empty()) return -1;
+    const std::vector<std::filesystem::path> files = CorpusFiles(CorporaRoot() / format);
     int loaded = 0;
     for (const std::filesystem::path& file : files) {
         SCOPED_TRACE(file.string());

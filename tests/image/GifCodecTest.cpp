@@ -263,9 +263,9 @@ TEST(GifCodec, LoadsThroughImageAndRefusesToSave)
 
 TEST(GifCodec, EveryCorpusFileEndsCleanly)
 {
+    if (!CorporaPresent()) GTEST_SKIP() << CorporaMissingReason();
     GifCodec codec;
     const int loaded = LoadEveryCorpusFile(codec, "gif");
-    if (loaded < 0) GTEST_SKIP() << "no gif corpus";
     EXPECT_GT(loaded, 100);
 }
 
@@ -273,8 +273,8 @@ TEST(GifCodec, EveryCorpusFileEndsCleanly)
 // fills without a clear code is the one place the suite expects a picture and the loader fails.
 TEST(GifCodec, CorpusPicturesMatchTheSuite)
 {
-    const std::filesystem::path root = std::filesystem::path(QR_CORPORA_DIR) / "gif" / "pygif-suite";
-    if (!std::filesystem::exists(root)) GTEST_SKIP() << "no corpus at " << root;
+    if (!CorporaPresent()) GTEST_SKIP() << CorporaMissingReason();
+    const std::filesystem::path root = CorporaRoot() / "gif" / "pygif-suite";
     const std::pair<const char*, const char*> cases[] = {
         {"depth1", "white-dot"},          {"depth8", "white-dot"},         {"255-codes", "random-image"},
         {"4095-codes-clear", "random-image"}, {"max-codes", "random-image"}, {"large-codes", "random-image"},

@@ -241,17 +241,17 @@ TEST(IlbmCodec, LoadsThroughImageByEveryExtension)
 
 TEST(IlbmCodec, EveryCorpusFileEndsCleanly)
 {
+    if (!CorporaPresent()) GTEST_SKIP() << CorporaMissingReason();
     IlbmCodec codec;
     const int loaded = LoadEveryCorpusFile(codec, "ilbm");
-    if (loaded < 0) GTEST_SKIP() << "no ilbm corpus";
     EXPECT_GT(loaded, 10);
 }
 
 // One generated picture stored plain and ByteRun1 loads alike.
 TEST(IlbmCodec, CorpusPlainAndCompressedTwinsAgree)
 {
-    const std::filesystem::path root = std::filesystem::path(QR_CORPORA_DIR) / "ilbm" / "zigimg";
-    if (!std::filesystem::exists(root)) GTEST_SKIP() << "no corpus at " << root;
+    if (!CorporaPresent()) GTEST_SKIP() << CorporaMissingReason();
+    const std::filesystem::path root = CorporaRoot() / "ilbm" / "zigimg";
     Image plain((root / "sample-ilbm-8bit-uncompressed.iff").string().c_str());
     Image packed((root / "sample-ilbm-8bit-compressed.iff").string().c_str());
     ASSERT_TRUE(plain.IsOk());

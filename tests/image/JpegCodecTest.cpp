@@ -235,9 +235,8 @@ TEST_F(JpegCodecFileTest, LoadRefusesAWrongRecordAndReportsWarnings)
 // Every file of the outside JPEG suite ends in success or a clean failure under the sanitizers.
 TEST(JpegCodecCorpusTest, OutsideFilesDecodeOrFailCleanly)
 {
-    const std::vector<std::filesystem::path> files = CorpusFiles(std::filesystem::path(QR_CORPORA_DIR) / "jpeg");
-    if (files.empty())
-        GTEST_SKIP() << "no jpeg corpus";
+    if (!CorporaPresent()) GTEST_SKIP() << CorporaMissingReason();
+    const std::vector<std::filesystem::path> files = CorpusFiles(CorporaRoot() / "jpeg");
     for (const std::filesystem::path& file : files) {
         SCOPED_TRACE(file.filename().string());
         const std::vector<std::uint8_t> bytes = ReadFileBytes(file);

@@ -177,19 +177,19 @@ TEST(PcxCodec, LoadsThroughImage)
 
 TEST(PcxCodec, EveryCorpusFileEndsCleanly)
 {
+    if (!CorporaPresent()) GTEST_SKIP() << CorporaMissingReason();
     PcxCodec codec;
     const int loaded = LoadEveryCorpusFile(codec, "pcx");
-    if (loaded < 0) GTEST_SKIP() << "no pcx corpus";
     EXPECT_GT(loaded, 5);
 }
 
 // The generated suite draws one 13 x 7 picture as a padded 24-bit PCX and as a binary PPM.
 TEST(PcxCodec, CorpusPaddedPictureMatchesItsPpm)
 {
-    const std::filesystem::path corpus(QR_CORPORA_DIR);
+    if (!CorporaPresent()) GTEST_SKIP() << CorporaMissingReason();
+    const std::filesystem::path corpus = CorporaRoot();
     const std::filesystem::path pcx = corpus / "pcx" / "netpbm-generated" / "odd13x7_24bit_3planes_padded.pcx";
     const std::filesystem::path ppm = corpus / "ppm" / "netpbm-generated" / "odd13x7_P6.ppm";
-    if (!std::filesystem::exists(pcx) || !std::filesystem::exists(ppm)) GTEST_SKIP() << "no corpus";
     Image a(pcx.string().c_str());
     Image b(ppm.string().c_str());
     ASSERT_TRUE(a.IsOk());

@@ -394,9 +394,8 @@ TEST_F(PngCodecLoadTest, WrongRecordSizeIsRefusedBeforeTheFileIsRead)
 // Every file of the outside PNG suite ends in success or a clean failure under the sanitizers.
 TEST(PngCodecCorpusTest, OutsideFilesDecodeOrFailCleanly)
 {
-    const std::vector<std::filesystem::path> files = CorpusFiles(std::filesystem::path(QR_CORPORA_DIR) / "png");
-    if (files.empty())
-        GTEST_SKIP() << "no png corpus";
+    if (!CorporaPresent()) GTEST_SKIP() << CorporaMissingReason();
+    const std::vector<std::filesystem::path> files = CorpusFiles(CorporaRoot() / "png");
     for (const std::filesystem::path& file : files) {
         SCOPED_TRACE(file.filename().string());
         const std::vector<std::uint8_t> bytes = ReadFileBytes(file);

@@ -239,17 +239,17 @@ TEST(PpmCodec, SaveRefusesWhatItCannotWrite)
 
 TEST(PpmCodec, EveryCorpusFileEndsCleanly)
 {
+    if (!CorporaPresent()) GTEST_SKIP() << CorporaMissingReason();
     PpmCodec codec;
     const int loaded = LoadEveryCorpusFile(codec, "ppm");
-    if (loaded < 0) GTEST_SKIP() << "no ppm corpus";
     EXPECT_GT(loaded, 5);
 }
 
 // The generated suite holds one picture as text and binary files; they load alike.
 TEST(PpmCodec, CorpusTextAndBinaryTwinsAgree)
 {
-    const std::filesystem::path root = std::filesystem::path(QR_CORPORA_DIR) / "ppm" / "netpbm-generated";
-    if (!std::filesystem::exists(root)) GTEST_SKIP() << "no corpus at " << root;
+    if (!CorporaPresent()) GTEST_SKIP() << CorporaMissingReason();
+    const std::filesystem::path root = CorporaRoot() / "ppm" / "netpbm-generated";
     for (const auto& [text, binary] : {std::pair{"odd13x7_P3.ppm", "odd13x7_P6.ppm"},
                                        std::pair{"odd13x7_P3_maxval15.ppm", "odd13x7_P6_maxval15.ppm"}}) {
         SCOPED_TRACE(text);

@@ -317,10 +317,10 @@ TEST(RasCodec, SaveWritesEachFormatAndRoundTrips)
 
 TEST(RasCodec, EveryCorpusFileEndsCleanly)
 {
+    if (!CorporaPresent()) GTEST_SKIP() << CorporaMissingReason();
     RasCodec codec;
     CapturedInfo info;
     const int loaded = LoadEveryCorpusFile(codec, "ras");
-    if (loaded < 0) GTEST_SKIP() << "no ras corpus";
     EXPECT_GT(loaded, 8);
 }
 
@@ -328,9 +328,9 @@ TEST(RasCodec, EveryCorpusFileEndsCleanly)
 // picture matches its binary PPM.
 TEST(RasCodec, CorpusTwinsAgree)
 {
-    const std::filesystem::path corpus(QR_CORPORA_DIR);
+    if (!CorporaPresent()) GTEST_SKIP() << CorporaMissingReason();
+    const std::filesystem::path corpus = CorporaRoot();
     const std::filesystem::path root = corpus / "ras" / "netpbm-generated";
-    if (!std::filesystem::exists(root)) GTEST_SKIP() << "no corpus at " << root;
     CapturedInfo info;
     for (const char* name : {"testorig", "q256", "oddgray", "gray", "odd13x7", "bw"}) {
         SCOPED_TRACE(name);

@@ -238,17 +238,17 @@ TEST(TgaCodec, LoadsThroughImageAndRefusesToSave)
 
 TEST(TgaCodec, EveryCorpusFileEndsCleanly)
 {
+    if (!CorporaPresent()) GTEST_SKIP() << CorporaMissingReason();
     TgaCodec codec;
     const int loaded = LoadEveryCorpusFile(codec, "tga");
-    if (loaded < 0) GTEST_SKIP() << "no tga corpus";
     EXPECT_GT(loaded, 20);
 }
 
 // The suites store pictures raw and run-length encoded; the twins load alike.
 TEST(TgaCodec, CorpusRawAndRunLengthTwinsAgree)
 {
-    const std::filesystem::path corpus = std::filesystem::path(QR_CORPORA_DIR) / "tga";
-    if (!std::filesystem::exists(corpus / "netpbm-generated")) GTEST_SKIP() << "no corpus at " << corpus;
+    if (!CorporaPresent()) GTEST_SKIP() << CorporaMissingReason();
+    const std::filesystem::path corpus = CorporaRoot() / "tga";
     const std::pair<const char*, const char*> twins[] = {
         {"netpbm-generated/odd13x7_rgb_raw.tga", "netpbm-generated/odd13x7_rgb_rle.tga"},
         {"netpbm-generated/testorig_rgb_raw.tga", "netpbm-generated/testorig_rgb_rle.tga"},

@@ -37,6 +37,9 @@ TEST(XbmCodec, ReadsTheSizesInAnyOrderAndTheBytes)
         {"hot spot and blanks", "  #define  pic_width\t10\r\n#define pic_x_hot 1\n#define pic_height 2\n" + data},
         {"capital digits",
          "#define pic_width 10\n#define pic_height 2\nstatic char pic_bits[] = {0X01,0x01,0X00,0x2};\n"},
+        {"short inside the name",
+         "#define shortcut_width 10\n#define shortcut_height 2\nstatic unsigned char shortcut_bits[] = {\n"
+         "   0x01, 0x01, 0x00, 0x02 };\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -63,6 +66,7 @@ TEST(XbmCodec, RejectsWhatItCannotRead)
         "#define a_width 10000\n#define a_height 1\nstatic char a_bits[] = { 0x01 };",
         "#define a_width 8\n#define a_height 1\n",
         "#define a_width 16\n#define a_height 1\nstatic short a_bits[] = { 0x0001 };",
+        "#define a_width 16\n#define a_height 1\nstatic unsigned short a_bits[] = { 0x01, 0x00 };",
         "#define a_width 16\n#define a_height 1\nstatic char a_bits[] = { 0x0001 };",
         "#define a_width 8\n#define a_height 1\nstatic char a_bits[] = { 0x" "123456789123456789123 };",
     };
@@ -89,9 +93,9 @@ TEST(XbmCodec, IsNotRegistered)
 
 TEST(XbmCodec, EveryCorpusFileEndsCleanly)
 {
+    if (!CorporaPresent()) GTEST_SKIP() << CorporaMissingReason();
     XbmCodec codec;
     const int loaded = LoadEveryCorpusFile(codec, "xbm");
-    if (loaded < 0) GTEST_SKIP() << "no xbm corpus";
     EXPECT_GT(loaded, 30);
 }
 

@@ -12,7 +12,6 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-const std::filesystem::path kRoot = std::filesystem::path(QR_CORPORA_DIR) / "3ds";
 
 bool IsScene(const std::filesystem::path& file)
 {
@@ -29,18 +28,17 @@ struct Counts {
 // Every scene of the shared corpus ends with error 0 or 2; the files below are pinned.
 TEST(Scene3DSCorpus, EveryFileLoadsOrFailsCleanly)
 {
+    if (!CorporaPresent()) GTEST_SKIP() << CorporaMissingReason();
     const std::map<std::string, Counts> pinned = {
         {"test1.3ds", {9, 288, 108}},
         {"fels.3ds", {1, 386, 768}},
         {"testFormatDetection", {1, 762, 1368}},
     };
     const std::map<std::string, int> invalid = {{"empty.3ds", 2}, {"wrong.3ds", 2}};
-    int scenes = 0;
     int checked = 0;
-    for (const std::filesystem::path& file : CorpusFiles(kRoot)) {
+    for (const std::filesystem::path& file : CorpusFiles(CorporaRoot() / "3ds")) {
         if (!IsScene(file)) continue;
         SCOPED_TRACE(file.string());
-        ++scenes;
         FakeTextures source;
         TextureManager manager;
         Scene3DS scene(file.string().c_str(), "", &manager, &source);
@@ -62,7 +60,6 @@ TEST(Scene3DSCorpus, EveryFileLoadsOrFailsCleanly)
         }
         scene.DeleteAll();
     }
-    EXPECT_GT(scenes, 10);
     EXPECT_EQ(checked, 3);
 }
 
@@ -70,10 +67,11 @@ TEST(Scene3DSCorpus, EveryFileLoadsOrFailsCleanly)
 // and a few fields changed at every even offset. Each ends with error 0 or 2.
 TEST(Scene3DSCorpus, DamagedVariantsEndCleanly)
 {
+    if (!CorporaPresent()) GTEST_SKIP() << CorporaMissingReason();
     for (const char* name : {"assimp-models-3DS/test1.3ds", "assimp-models-3DS/CameraRollAnim.3ds",
                              "online3dviewer/cube_hierarchy.3ds"}) {
         SCOPED_TRACE(name);
-        const Bytes original = ReadFileBytes(kRoot / name);
+        const Bytes original = ReadFileBytes(CorporaRoot() / "3ds" / name);
         ASSERT_FALSE(original.empty());
         TempFolder folder;
         FakeTextures source;

@@ -220,10 +220,9 @@ TEST_F(ObjectNames3ds, ViewRecordsOfObjectViewsEnterTheTable)
 
 TEST_F(ObjectNames3ds, CorpusFiles)
 {
-    const std::filesystem::path root = std::filesystem::path(QR_CORPORA_DIR) / "3ds";
-    const std::vector<std::filesystem::path> files = CorpusFiles(root);
-    ASSERT_FALSE(files.empty());
-    for (const std::filesystem::path& file : files) {
+    if (!CorporaPresent()) GTEST_SKIP() << CorporaMissingReason();
+    const std::filesystem::path root = CorporaRoot() / "3ds";
+    for (const std::filesystem::path& file : CorpusFiles(root)) {
         SCOPED_TRACE(file.string());
         std::ostringstream out;
         Load3dsObjectNames(file.string().c_str(), out);

@@ -3,6 +3,26 @@
 #include <algorithm>
 #include <system_error>
 
+std::filesystem::path CorporaRoot()
+{
+    return QR_CORPORA_DIR;
+}
+
+bool CorporaPresent()
+{
+    const std::filesystem::path root = CorporaRoot();
+    std::error_code error;
+    const bool empty = std::filesystem::is_empty(root, error);
+    return !error && !empty && std::filesystem::is_directory(root, error);
+}
+
+// scripts/test.sh counts the tests skipped with this text: keep its start as it is.
+std::string CorporaMissingReason()
+{
+    return "outside test files not found at " + CorporaRoot().string() +
+           " (configure with -DQUORREL_CORPORA_DIR=<folder> to run this test)";
+}
+
 std::vector<std::filesystem::path> CorpusFiles(const std::filesystem::path& folder)
 {
     std::vector<std::filesystem::path> files;

@@ -48,8 +48,34 @@ struct XbmHeader {
     bool shortWords = false;
 };
 
+bool IsNameChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// X10 files declare their array of 16-bit words as "short": the word must be one of the type's own words, the ones
+// before the array's name, so that a name such as "shortcut_bits" does not count.
+bool DeclaresShortWords(std::string_view declaration)
+{
+    const std::string_view typeAndName = declaration.substr(0, declaration.find('['));
+    bool shortType = false;
+    std::string_view previous;
+    for (size_t i = 0; i < typeAndName.size();) {
+        if (!IsNameChar(typeAndName[i])) {
+            ++i;
+            continue;
+        }
+        const size_t start = i;
+        while (i < typeAndName.size() && IsNameChar(typeAndName[i])) ++i;
+        // Every word but the last (the name) belongs to the type.
+        shortType = shortType || previous == "short";
+        previous = typeAndName.substr(start, i - start);
+    }
+    return shortType;
+}
+
 // "#define <name>_width N" and "#define <name>_height N" lines in any order (other defines, such as the hot
-// spot, are passed over), then the array declaration up to its '{'. X10 files declare "short" 16-bit words.
+// spot, are passed over), then the array declaration up to its '{'.
 XbmHeader ReadHeader(std::string_view text)
 {
     XbmHeader h;
@@ -74,7 +100,7 @@ XbmHeader ReadHeader(std::string_view text)
     h.dataStart = brace;
     const size_t lastLine = head.rfind('\n');
     const std::string_view declaration = lastLine == std::string_view::npos ? head : head.substr(lastLine);
-    h.shortWords = declaration.find("short") != std::string_view::npos;
+    h.shortWords = DeclaresShortWords(declaration);
     return h;
 }
 
