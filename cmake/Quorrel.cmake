@@ -31,9 +31,7 @@ function(quorrel_tests prefix)
     set(target test_${prefix}_${unit})
     add_executable(${target} ${source})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} test_support GTest::gtest GTest::gmock GTest::gtest_main)
-    target_compile_definitions(${target} PRIVATE
-      QR_CORPORA_DIR="${QUORREL_CORPORA_DIR}"
-      QR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    target_compile_definitions(${target} PRIVATE QR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     if(TARGET torvane)
       target_compile_definitions(${target} PRIVATE QR_TORVANE_BINARY="$<TARGET_FILE:torvane>")
       add_dependencies(${target} torvane)
