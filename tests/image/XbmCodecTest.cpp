@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -75,6 +76,37 @@ TEST(XbmCodec, RejectsWhatItCannotRead)
         Image image;
         EXPECT_EQ(DecodeText(image, text), 0);
     }
+}
+
+// A 2048 x 2048 picture is about 3 MB of text: the reader keeps up with it and places every bit.
+TEST(XbmCodec, ReadsALargePicture)
+{
+    const int side = 2048;
+    const int rowBytes = side / 8;
+    std::string text = "#define big_width 2048\n#define big_height 2048\nstatic unsigned char big_bits[] = {\n";
+    text.reserve(size_t(rowBytes) * side * 6 + 100);
+    char word[8];
+    for (int y = 0; y < side; ++y) {
+        for (int c = 0; c < rowBytes; ++c) {
+            std::snprintf(word, sizeof word, "0x%02x, ", (y + c) & 0xFF);
+            text += word;
+        }
+        text += '\n';
+    }
+    text += "};\n";
+
+    Image image;
+    ASSERT_EQ(DecodeText(image, text), 1);
+    ASSERT_EQ(image.Width(), side);
+    ASSERT_EQ(image.Height(), side);
+    Bytes expected(size_t(side) * side);
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const int byte = (y + x / 8) & 0xFF;
+            expected[size_t(y) * side + size_t(x)] = (byte >> (x % 8)) & 1 ? 255 : 0;
+        }
+    }
+    EXPECT_TRUE(PixelsOf(image) == expected);
 }
 
 TEST(XbmCodec, IsNotRegistered)
