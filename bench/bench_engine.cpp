@@ -72,18 +72,9 @@ constexpr int kShortList = 4000;
 // returns those seconds.
 void LongListAgainstShortLists(benchmark::State& state, const std::function<double(int)>& timedRun)
 {
-    double longTotal = 0;
-    double shortTotal = 0;
-    for (auto _ : state) {
-        const double seconds = timedRun(kItems);
-        longTotal += seconds;
-        shortTotal += timedRun(kShortList);
-        state.SetIterationTime(seconds);
-    }
-    state.counters["baseline_ms"] = shortTotal * 1000.0 / static_cast<double>(state.iterations());
-    state.counters["ratio"] = longTotal / shortTotal;
     // Linear: the time per item does not depend on the length of the list.
-    state.counters["aim"] = 1.5;
+    CompareTimedWithBaseline(
+        state, 1.5, [&] { return timedRun(kItems); }, [&] { return timedRun(kShortList); });
 }
 
 // One triangle: what each level copies.
