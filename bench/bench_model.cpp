@@ -72,6 +72,26 @@ CarDesc LargeModel()
     return car;
 }
 
+// count car files Data/Cars/car<i>.car of car with ids 0 .. count - 1; their host paths.
+std::vector<std::string> WriteCarFiles(TempFolder& folder, CarDesc car, int count)
+{
+    std::vector<std::string> paths;
+    for (int i = 0; i < count; ++i) {
+        car.id = i;
+        const std::string name = "Data/Cars/car" + std::to_string(i) + ".car";
+        paths.push_back(folder.WriteFile(name, CarFile(car)).string());
+    }
+    return paths;
+}
+
+// The registry's scan of every car file's header, undone for the next run.
+void ScanRegistry()
+{
+    InitAllAutoData();
+    benchmark::DoNotOptimize(AllAutoData.Count());
+    ResetAutoRegistry();
+}
+
 // 40 car files of about 6 MB: the header, then a large texture record.
 void BM_RegistryScan(benchmark::State& state)
 {
@@ -82,21 +102,12 @@ void BM_RegistryScan(benchmark::State& state)
     car.minSkill = 2;
     TextureDesc texture{"big.bmp", 1, {1024, 2048, 24, {}}};
     car.textures = {texture};
-    std::vector<std::string> paths;
-    for (int i = 0; i < 40; ++i) {
-        car.id = i;
-        const std::string name = "Data/Cars/car" + std::to_string(i) + ".car";
-        paths.push_back(folder.WriteFile(name, CarFile(car)).string());
-    }
+    const std::vector<std::string> paths = WriteCarFiles(folder, car, 40);
     ScopedWorkingFolder working(folder.Path());
     std::vector<char> buffer(4096);
     CompareWithBaseline(
         state, 10.0,
-        [&] {
-            InitAllAutoData();
-            benchmark::DoNotOptimize(AllAutoData.Count());
-            ResetAutoRegistry();
-        },
+        ScanRegistry,
         [&] {
             for (const std::string& path : paths) {
                 std::ifstream in(path, std::ios::binary);
@@ -116,21 +127,12 @@ void BM_RegistryScanManyRecords(benchmark::State& state)
     TempFolder folder;
     CarDesc car = LargeModel();
     car.minSkill = 1;
-    std::vector<std::string> paths;
-    for (int i = 0; i < 10; ++i) {
-        car.id = i;
-        const std::string name = "Data/Cars/car" + std::to_string(i) + ".car";
-        paths.push_back(folder.WriteFile(name, CarFile(car)).string());
-    }
+    const std::vector<std::string> paths = WriteCarFiles(folder, car, 10);
     ScopedWorkingFolder working(folder.Path());
     std::vector<char> buffer;
     CompareWithBaseline(
         state, 3.0,
-        [&] {
-            InitAllAutoData();
-            benchmark::DoNotOptimize(AllAutoData.Count());
-            ResetAutoRegistry();
-        },
+        ScanRegistry,
         [&] {
             for (const std::string& path : paths) {
                 std::ifstream in(path, std::ios::binary);

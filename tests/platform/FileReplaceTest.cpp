@@ -35,6 +35,14 @@ class FileReplaceTest : public ::testing::Test {
 protected:
     std::string Text(const std::string& windowsRelative) const { return folder.Path().string() + "\\" + windowsRelative; }
 
+    // Writes text whole under file's temporary name for Data\Cars\<name> and stages it there.
+    void Stage(ReplacingFile& file, const std::string& name, std::string_view text) const
+    {
+        ASSERT_TRUE(file.Open(Text("Data\\Cars\\" + name)));
+        ASSERT_TRUE(file.Write(BytesOf(text)));
+        ASSERT_TRUE(file.Stage());
+    }
+
     TempFolder folder;
 };
 
@@ -141,14 +149,10 @@ TEST_F(FileReplaceTest, AStagedFileIsReadAtItsTargetUntilCommittedOrDropped)
     folder.WriteFile("Data/Cars/Old.car", "old car");
     const std::string pattern = Text("Data\\Cars\\*.car");
     ReplacingFile replacing;
-    ASSERT_TRUE(replacing.Open(Text("Data\\Cars\\Old.car")));
-    ASSERT_TRUE(replacing.Write(BytesOf("new car")));
-    ASSERT_TRUE(replacing.Stage());
+    Stage(replacing, "Old.car", "new car");
     {
         ReplacingFile fresh;
-        ASSERT_TRUE(fresh.Open(Text("Data\\Cars\\Fresh.car")));
-        ASSERT_TRUE(fresh.Write(BytesOf("fresh car")));
-        ASSERT_TRUE(fresh.Stage());
+        Stage(fresh, "Fresh.car", "fresh car");
 
         // This process finds both new files at their targets, each listed once; the folder keeps the old file.
         EXPECT_EQ(ReadThroughHostPath(Text("Data\\Cars\\Old.car")), "new car");
@@ -172,13 +176,9 @@ TEST_F(FileReplaceTest, RemovingStagedFilesLeavesTheOldFilesAndNoTemporary)
 {
     folder.WriteFile("Data/Cars/Old.car", "old car");
     ReplacingFile replacing;
-    ASSERT_TRUE(replacing.Open(Text("Data\\Cars\\Old.car")));
-    ASSERT_TRUE(replacing.Write(BytesOf("new car")));
-    ASSERT_TRUE(replacing.Stage());
+    Stage(replacing, "Old.car", "new car");
     ReplacingFile fresh;
-    ASSERT_TRUE(fresh.Open(Text("Data\\Cars\\Fresh.car")));
-    ASSERT_TRUE(fresh.Write(BytesOf("fresh car")));
-    ASSERT_TRUE(fresh.Stage());
+    Stage(fresh, "Fresh.car", "fresh car");
 
     RemoveStagedFiles();
     EXPECT_FALSE(AnyFileStaged());
