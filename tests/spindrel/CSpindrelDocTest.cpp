@@ -591,17 +591,16 @@ TEST_F(CSpindrelDocTest, TextSettersRefuseWhatTheSpecTextCannotCarry)
 TEST(CSpecPartSetters, AnswerFalseAndNameTheField)
 {
     CSpecPart part;
-    const char* refusal = nullptr;
+    std::string refusal;
     EXPECT_FALSE(part.SetMeshName("front door", &refusal));
-    ASSERT_NE(refusal, nullptr);
-    EXPECT_NE(std::string(refusal).find("mesh name"), std::string::npos);
+    EXPECT_NE(refusal.find("mesh name"), std::string::npos) << refusal;
     EXPECT_TRUE(part.MeshName.IsEmpty());
     EXPECT_FALSE(part.SetName("a \"b\"", &refusal));
     EXPECT_STREQ(part.Name.c_str(), "New Part");
     EXPECT_FALSE(part.SetIgSound("a\"", &refusal));
     EXPECT_FALSE(part.SetMaxCost("", &refusal));
     EXPECT_TRUE(part.SetMinCost("  15", &refusal));
-    EXPECT_EQ(refusal, nullptr);
+    EXPECT_EQ(refusal, "");
     EXPECT_STREQ(part.MinCost.c_str(), "  15");
 }
 
