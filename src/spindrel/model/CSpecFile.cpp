@@ -391,7 +391,7 @@ std::string CSpecFile::OverlongLine(const CSpindrelDoc& doc, Form form)
 {
     const auto tooLong = [](size_t length) {
         return " would take a line of " + std::to_string(length) + " characters; a line holds at most " +
-               std::to_string(QenStr::kMaxLine) + ".";
+               std::to_string(QenStr::kMaxLine);
     };
     if (const size_t length = LongestLine(doc); length > static_cast<size_t>(QenStr::kMaxLine))
         return "The car's fields" + tooLong(length);
