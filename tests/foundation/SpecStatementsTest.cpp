@@ -64,6 +64,32 @@ TEST(SpecStatementsTest, CutLinesAreNamed)
     EXPECT_EQ(statements.CutLines(), (std::vector<int>{2, 5}));
 }
 
+// Megabytes in hostile shapes: every line far past the limit and made of "/" continuations, the last one a
+// megabyte long without a line end. Reading comes to its end, each line giving the statements of its kept part,
+// and every line is named as cut.
+TEST(SpecStatementsTest, MegabytesOfOverlongContinuedLinesEnd)
+{
+    std::string line;
+    while (line.size() < 4000)
+        line += "A: 1 / ";
+    const int lines = 1000;  // about 4 MB
+    std::string text;
+    for (int i = 0; i < lines; ++i)
+        text += line + "\r\n";
+    while (text.size() < (5u << 20))
+        text += "A: 1 / ";
+    std::istringstream in(text);
+    SpecStatements statements(in);
+    int count = 0;
+    while (statements.Next()) {
+        statements.Rest().NextTokenOf(0, "");
+        ++count;
+    }
+    // A kept line of 1023 characters holds 146 whole "A: 1 / " statements and the key "A" of one more.
+    EXPECT_EQ(count, (lines + 1) * 147);
+    EXPECT_EQ(statements.CutLines().size(), static_cast<size_t>(lines + 1));
+}
+
 TEST(SpecStatementsTest, AFailedStreamEndsReading)
 {
     std::istringstream in("A: 1\n");

@@ -731,6 +731,47 @@ TEST_F(CSpecFileTest, SaveAndLoadReportFailures)
     EXPECT_EQ(doc.Parts.Count(), 0u);
 }
 
+// Saving through symbolic links writes the file at the end of the chain, also one not there yet; a chain that
+// loops is refused and nothing is written.
+TEST_F(CSpecFileTest, SaveWritesThroughSymbolicLinks)
+{
+    namespace fs = std::filesystem;
+    TempFolder folder;
+    doc.CarName = "Rig";
+    fs::create_directories(folder.Path() / "a" / "b");
+    fs::create_symlink("b/Real.spec", folder.Path() / "a" / "First.spec");
+    fs::create_symlink(folder.Path() / "a" / "First.spec", folder.Path() / "Second.spec");
+    fs::create_symlink("Missing.spec", folder.Path() / "Dangling.spec");
+    fs::create_symlink("Loop2.spec", folder.Path() / "Loop1.spec");
+    fs::create_symlink("Loop1.spec", folder.Path() / "Loop2.spec");
+    const struct {
+        const char* saved;
+        const char* written;  // null when the save is refused
+    } cases[] = {
+        {"Second.spec", "a/b/Real.spec"},
+        {"Dangling.spec", "Missing.spec"},
+        {"Loop1.spec", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.saved);
+        std::string error;
+        const fs::path saved = folder.Path() / c.saved;
+        const bool done = file.Save(saved.string().c_str(), doc, CSpecFile::Form::Long, &error);
+        EXPECT_TRUE(fs::is_symlink(saved));
+        if (c.written == nullptr) {
+            EXPECT_FALSE(done);
+            EXPECT_EQ(error, saved.string() + " is a symbolic link that leads nowhere");
+        } else {
+            EXPECT_TRUE(done) << error;
+            EXPECT_EQ(folder.ReadFile(c.written), file.Write(doc, CSpecFile::Form::Long));
+        }
+    }
+    EXPECT_TRUE(fs::is_symlink(folder.Path() / "a" / "First.spec"));
+    // Nothing but the links and what they lead to.
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), {}), 6);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path() / "a" / "b"), {}), 1);
+}
+
 // A file without any write permission bit is read-only whoever runs the editor, root included; a file the
 // system refuses this user is read-only too.
 TEST(IsReadOnly, FollowsTheModeAndTheUsersAccess)
