@@ -208,7 +208,7 @@ const char* SeparatorOf(CSpecFile::Form form)
     return form == CSpecFile::Form::Compressed ? " / " : kLineEnd;
 }
 
-// Tells the reader which lines it cut, by number: the first few, then how many more.
+// Tells the user which lines the reader cut, by number: the first few, then how many more.
 void ReportCutLines(const std::vector<int>& lines, CSpindrelDoc& doc)
 {
     if (lines.empty())
@@ -382,9 +382,15 @@ size_t CSpecFile::LongestLine(const CSpindrelDoc& doc)
 
 size_t CSpecFile::LongestLine(const CSpecPart& part, Form form)
 {
-    std::string text;
-    AppendPart(text, part, "Engine", SeparatorOf(form));
-    return LongestLineOf(text);
+    // A part of no known region is not written.
+    for (const auto& [region, word] : kRegions) {
+        if (part.Region == region) {
+            std::string text;
+            AppendPart(text, part, word, SeparatorOf(form));
+            return LongestLineOf(text);
+        }
+    }
+    return 0;
 }
 
 std::string CSpecFile::OverlongLine(const CSpindrelDoc& doc, Form form)

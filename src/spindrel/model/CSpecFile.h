@@ -58,7 +58,7 @@ public:
     static const char* Label(SpecField field);
 
     // The longest line, line end not counted, that the car's fields take in the text, and that the part's
-    // statements take in the given form.
+    // statements take in the given form (0 for a part of no region, which is not written).
     static size_t LongestLine(const CSpindrelDoc& doc);
     static size_t LongestLine(const CSpecPart& part, Form form);
     // Empty when every line of the document's text fits the reader's line (QenStr::kMaxLine); otherwise a
