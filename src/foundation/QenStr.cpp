@@ -418,20 +418,28 @@ bool QenStr::ToFloat(float* out) const {
     return true;
 }
 
-std::istream& QenStr::ReadLine(std::istream& in) {
+std::istream& QenStr::ReadLine(std::istream& in, bool* cut) {
     char line[kMaxLine + 1];
     line[0] = '\0';
     in.getline(line, sizeof line);
-    bool cut = false;
+    bool full = false;
+    bool skipped = false;
     if (in.fail() && !in.eof() && in.gcount() == kMaxLine) {
         // The line did not fit: keep what was read and skip the rest of it, so that the stream stays good
-        // and the next call reads the next line.
-        cut = true;
+        // and the next call reads the next line. The buffer is asked directly so that looking ahead at the
+        // end of the input leaves the stream's state alone.
+        full = true;
         in.clear();
+        std::streambuf* buffer = in.rdbuf();
+        const bool carriageReturn = buffer->sgetc() == '\r' && buffer->sbumpc() == '\r';
+        const int next = buffer->sgetc();
+        skipped = !(carriageReturn && (next == '\n' || next == std::char_traits<char>::eof()));
         in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
     }
+    if (cut != nullptr)
+        *cut = skipped;
     int length = static_cast<int>(std::strlen(line));
-    if (!cut && length > 0 && line[length - 1] == '\r') --length;
+    if (!full && length > 0 && line[length - 1] == '\r') --length;
     Assign(line, length);
     return in;
 }

@@ -69,8 +69,9 @@ public:
     bool ToFloat(float* out) const;
 
     // Reads one line, up to and without its line feed (and a '\r' before it). A longer line keeps its first
-    // kMaxLine characters and the rest of it is skipped, so the stream stays usable for the next line.
-    std::istream& ReadLine(std::istream& in);
+    // kMaxLine characters and the rest of it is skipped, so the stream stays usable for the next line; cut, when
+    // given, says whether characters were skipped (a line end of CR LF just past the limit cuts nothing).
+    std::istream& ReadLine(std::istream& in, bool* cut = nullptr);
 
     // printf-style; a result that is empty or longer than 204,799 characters gives "#ERROR#".
     QenStr& Format(const char* format, ...) __attribute__((format(printf, 2, 3)));

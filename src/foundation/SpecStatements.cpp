@@ -6,14 +6,21 @@ SpecStatements::SpecStatements(std::istream& in) : in_(in) {}
 
 bool SpecStatements::Next()
 {
-    // A failed stream ends reading as its end does, so an unreadable stream cannot keep the loop going.
-    while (in_.good()) {
-        if (rest_.NextTokenOf(0, "") != "/")
-            rest_.ReadLine(in_);
+    for (;;) {
+        // A "/" goes on with the line in hand, whatever state the stream is in; only a new line needs the
+        // stream. A failed stream ends reading as its end does, so an unreadable one cannot keep the loop going.
+        if (rest_.NextTokenOf(0, "") != "/") {
+            if (!in_.good())
+                return false;
+            bool cut = false;
+            rest_.ReadLine(in_, &cut);
+            ++lineNumber_;
+            if (cut)
+                cutLines_.push_back(lineNumber_);
+        }
         key_ = rest_.NextTokenOf(0, ";");
         if (key_.IsEmpty() || key_ == ";")
             continue;
         return true;
     }
-    return false;
 }

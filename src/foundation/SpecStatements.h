@@ -3,6 +3,7 @@
 #include "foundation/QenStr.h"
 
 #include <iosfwd>
+#include <vector>
 
 // The statement discipline of the tool chain's text files (car specifications, decal and job texts), shared by
 // every reader of them. A statement's key is the first token of its line, with ';' as a delimiter, so a line whose
@@ -21,17 +22,21 @@ public:
     SpecStatements(const SpecStatements&) = delete;
     SpecStatements& operator=(const SpecStatements&) = delete;
 
-    // Moves to the next statement with a key. False once the stream has reported its end or a failure before a
-    // pass begins: a last line without a line feed is read up to its first statement only.
+    // Moves to the next statement with a key. False once the stream has reported its end or a failure and the
+    // line read last holds no further statement, so a last line without a line feed is read whole.
     bool Next();
 
     // The statement's key, as written (compare it without regard to case with QenStr's ==).
     const QenStr& Key() const { return key_; }
     // What follows the key on its line; the caller takes the statement's values from its front.
     QenStr& Rest() { return rest_; }
+    // The numbers (from 1) of the lines read so far that were longer than QenStr::kMaxLine characters, in order.
+    const std::vector<int>& CutLines() const { return cutLines_; }
 
 private:
     std::istream& in_;
     QenStr key_;
     QenStr rest_;
+    int lineNumber_ = 0;
+    std::vector<int> cutLines_;
 };

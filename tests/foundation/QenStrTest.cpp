@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -465,6 +466,38 @@ TEST(QenStrTest, ReadLineKeepsAtMost1023CharactersAndGoesOn) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ReadAllLines(c.input), c.lines);
+    }
+}
+
+TEST(QenStrTest, ReadLineSaysWhenItCutALine) {
+    const std::string l1023(1023, 'b');
+    const struct {
+        const char* name;
+        std::string input;
+        bool cut;
+    } cases[] = {
+        {"short", "abc\nx", false},
+        {"exactly 1023", l1023 + "\nx", false},
+        {"exactly 1023 at the end", l1023, false},
+        {"1023 and CR LF", l1023 + "\r\nx", false},
+        {"1023 and CR at the end", l1023 + "\r", false},
+        {"1024", l1023 + "c\nx", true},
+        {"1023, CR and more", l1023 + "\rc\nx", true},
+        {"1023, CR CR LF", l1023 + "\r\r\nx", true},
+        {"long last line", std::string(3000, 'd'), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::istringstream in(c.input);
+        QenStr line;
+        bool cut = !c.cut;
+        line.ReadLine(in, &cut);
+        EXPECT_EQ(cut, c.cut);
+        EXPECT_EQ(static_cast<size_t>(line.Length()), std::min<size_t>(c.input.find_first_of("\r\n"), 1023));
+        // What follows is the next line, whole.
+        QenStr next;
+        next.ReadLine(in);
+        EXPECT_STREQ(next.c_str(), c.input.ends_with("\nx") ? "x" : "");
     }
 }
 

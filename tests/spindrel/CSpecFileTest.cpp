@@ -380,8 +380,9 @@ TEST_F(CSpecFileTest, LineEnds)
         {"CR LF", "Part#: 0007\r\nRegion: Engine\r\n", CSpecPart::kEngine},
         {"no line end after the last line", "Part#: 0007\r\nRegion: Engine", CSpecPart::kEngine},
         {"compressed, with a line end", "Part#: 0007 / Region: Engine\r\n", CSpecPart::kEngine},
-        // As in Torvane: the end of the file is seen before the statement after the "/" gets its turn.
-        {"compressed, without a line end", "Part#: 0007 / Region: Engine", CSpecPart::kBody},
+        {"compressed, without a line end", "Part#: 0007 / Region: Engine", CSpecPart::kEngine},
+        {"compressed, without a line end after CR LF lines", "\r\nPart#: 0007 / Region: Engine", CSpecPart::kEngine},
+        {"compressed, blank lines after it", "Part#: 0007 / Region: Engine\r\n\r\n\n", CSpecPart::kEngine},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -405,6 +406,40 @@ TEST_F(CSpecFileTest, OverlongLinesAreCutAndReadingGoesOn)
     expected.Name = "";
     expected.Region = CSpecPart::kEngine;
     ExpectSameParts({expected}, doc);
+    // The user is told which lines were cut, by number.
+    ASSERT_EQ(shell.warnings.size(), 1u);
+    EXPECT_EQ(shell.warnings[0].first, "Lines 1, 2 and 4 of the file are longer than 1023 characters: only the "
+                                       "beginning was read, and saving writes what was read.");
+}
+
+TEST_F(CSpecFileTest, CutLinesAreNamedByNumber)
+{
+    const std::string whole = "Car: \"" + std::string(1023 - 7, 'c') + "\"\r\n";  // 1023 characters and CR LF
+    const std::string cut = "; " + std::string(1022, '-') + "\r\n";
+    const struct {
+        const char* name;
+        std::string text;
+        const char* warning;  // null for none
+    } cases[] = {
+        {"none cut", whole + "CarID: 1\r\n", nullptr},
+        {"one", whole + cut, "Line 2 of the file is longer than 1023 characters: only the beginning was read, and "
+                             "saving writes what was read."},
+        {"more than five", cut + cut + "\n" + cut + cut + cut + cut + cut,
+         "Lines 1, 2, 4, 5, 6 and 2 more of the file are longer than 1023 characters: only the beginning was "
+         "read, and saving writes what was read."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        shell.warnings.clear();
+        CSpindrelDoc read(shell);
+        ReadText(c.text, read);
+        if (c.warning == nullptr) {
+            EXPECT_TRUE(shell.warnings.empty());
+        } else {
+            ASSERT_EQ(shell.warnings.size(), 1u);
+            EXPECT_EQ(shell.warnings[0].first, c.warning);
+        }
+    }
 }
 
 TEST_F(CSpecFileTest, ReadingEndsAtAFailedStream)
@@ -497,12 +532,11 @@ TEST(CSpecFileRefusal, NamesTheFieldOfAValueTheTextCannotCarry)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("value [" + c.value + "]");
-        const char* refusal = CSpecFile::Refusal(c.field, c.value.c_str());
+        const std::string refusal = CSpecFile::Refusal(c.field, c.value.c_str());
         if (c.named == nullptr) {
-            EXPECT_EQ(refusal, nullptr) << refusal;
+            EXPECT_EQ(refusal, "");
         } else {
-            ASSERT_NE(refusal, nullptr);
-            EXPECT_NE(std::string(refusal).find(c.named), std::string::npos) << refusal;
+            EXPECT_NE(refusal.find(c.named), std::string::npos) << refusal;
         }
     }
 }
@@ -695,6 +729,47 @@ TEST_F(CSpecFileTest, SaveAndLoadReportFailures)
 
     EXPECT_FALSE(file.Load((folder.Path() / "Rig.spec").string().c_str(), doc));
     EXPECT_EQ(doc.Parts.Count(), 0u);
+}
+
+// Saving through symbolic links writes the file at the end of the chain, also one not there yet; a chain that
+// loops is refused and nothing is written.
+TEST_F(CSpecFileTest, SaveWritesThroughSymbolicLinks)
+{
+    namespace fs = std::filesystem;
+    TempFolder folder;
+    doc.CarName = "Rig";
+    fs::create_directories(folder.Path() / "a" / "b");
+    fs::create_symlink("b/Real.spec", folder.Path() / "a" / "First.spec");
+    fs::create_symlink(folder.Path() / "a" / "First.spec", folder.Path() / "Second.spec");
+    fs::create_symlink("Missing.spec", folder.Path() / "Dangling.spec");
+    fs::create_symlink("Loop2.spec", folder.Path() / "Loop1.spec");
+    fs::create_symlink("Loop1.spec", folder.Path() / "Loop2.spec");
+    const struct {
+        const char* saved;
+        const char* written;  // null when the save is refused
+    } cases[] = {
+        {"Second.spec", "a/b/Real.spec"},
+        {"Dangling.spec", "Missing.spec"},
+        {"Loop1.spec", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.saved);
+        std::string error;
+        const fs::path saved = folder.Path() / c.saved;
+        const bool done = file.Save(saved.string().c_str(), doc, CSpecFile::Form::Long, &error);
+        EXPECT_TRUE(fs::is_symlink(saved));
+        if (c.written == nullptr) {
+            EXPECT_FALSE(done);
+            EXPECT_EQ(error, saved.string() + " is a symbolic link that leads nowhere");
+        } else {
+            EXPECT_TRUE(done) << error;
+            EXPECT_EQ(folder.ReadFile(c.written), file.Write(doc, CSpecFile::Form::Long));
+        }
+    }
+    EXPECT_TRUE(fs::is_symlink(folder.Path() / "a" / "First.spec"));
+    // Nothing but the links and what they lead to.
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), {}), 6);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path() / "a" / "b"), {}), 1);
 }
 
 // A file without any write permission bit is read-only whoever runs the editor, root included; a file the

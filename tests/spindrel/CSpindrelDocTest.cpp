@@ -231,6 +231,37 @@ TEST_F(CSpindrelDocTest, PairedDependencyEdits)
     }
 }
 
+// A paired edit that would make either part's list line longer than the reader keeps is undone on both parts:
+// 126 six-digit ids take 1,017 characters after "RemoveDep: ", a 127th 1,025.
+TEST_F(CSpindrelDocTest, PairedEditsThatWouldNotFitTheirLineAreUndoneOnBothParts)
+{
+    shell.pairDep = true;
+    CSpecPart& part = Put(100000);
+    CSpecPart& other = Put(100001);
+    for (int slot = 0; slot < 126; ++slot)
+        other.RemoveDeps[static_cast<size_t>(slot)] = 200000 + slot;
+    const CSpecPart::DepList full = other.RemoveDeps;
+
+    EXPECT_FALSE(doc.AddAttachDep(part, 100001));
+    EXPECT_TRUE(Listed(part.AttachDeps).empty());
+    EXPECT_EQ(other.RemoveDeps, full);
+    EXPECT_FALSE(doc.IsModified());
+    ASSERT_EQ(shell.warnings.size(), 1u);
+    EXPECT_EQ(shell.warnings[0].first, "The dependency list would make a line of 1025 characters; a line of the "
+                                       ".spec text holds at most 1023.");
+
+    // The other way round the lists that grow have room: taken.
+    EXPECT_TRUE(doc.AddRemoveDep(part, 100001));
+    EXPECT_EQ(Listed(part.RemoveDeps), std::vector<int32_t>{100001});
+    EXPECT_EQ(Listed(other.AttachDeps), std::vector<int32_t>{100000});
+    EXPECT_EQ(shell.warnings.size(), 1u);
+
+    // A shorter list is always taken, though it was too long to begin with.
+    other.RemoveDeps[126] = 200126;
+    EXPECT_TRUE(doc.RemoveRemoveDep(other, 200000));
+    EXPECT_EQ(CSpecPart::DepCount(other.RemoveDeps), 126);
+}
+
 TEST_F(CSpindrelDocTest, MovePartLandsBesideTheTarget)
 {
     struct Case {
@@ -591,17 +622,16 @@ TEST_F(CSpindrelDocTest, TextSettersRefuseWhatTheSpecTextCannotCarry)
 TEST(CSpecPartSetters, AnswerFalseAndNameTheField)
 {
     CSpecPart part;
-    const char* refusal = nullptr;
+    std::string refusal;
     EXPECT_FALSE(part.SetMeshName("front door", &refusal));
-    ASSERT_NE(refusal, nullptr);
-    EXPECT_NE(std::string(refusal).find("mesh name"), std::string::npos);
+    EXPECT_NE(refusal.find("mesh name"), std::string::npos) << refusal;
     EXPECT_TRUE(part.MeshName.IsEmpty());
     EXPECT_FALSE(part.SetName("a \"b\"", &refusal));
     EXPECT_STREQ(part.Name.c_str(), "New Part");
     EXPECT_FALSE(part.SetIgSound("a\"", &refusal));
     EXPECT_FALSE(part.SetMaxCost("", &refusal));
     EXPECT_TRUE(part.SetMinCost("  15", &refusal));
-    EXPECT_EQ(refusal, nullptr);
+    EXPECT_EQ(refusal, "");
     EXPECT_STREQ(part.MinCost.c_str(), "  15");
 }
 

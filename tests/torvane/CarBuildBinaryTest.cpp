@@ -125,6 +125,70 @@ TEST(CarBuildBinaryTest, SampleCarBuildsAndReadsBack)
     DebugShutdown();
 }
 
+// The sample's text in the shapes a text editor leaves it in: line ends LF or CR LF, blank lines after the last
+// statement, no line end after the last line; each in the long form and in the compressed form, where a part's
+// five record statements share one line. Every shape builds the same car file.
+TEST(CarBuildBinaryTest, EveryLineEndingOfTheSampleBuildsTheSameCarFile)
+{
+    const CobraCopy reference;
+    ASSERT_EQ(reference.Build().exitCode, 0);
+    const std::string car = ReadFileText(reference.Car());
+
+    // The sample as lines, without their line ends.
+    const std::string sample = ReadFileText(kExamples / "Data/Cars/Cobra/Cobra.spec");
+    std::vector<std::string> lines;
+    for (size_t start = 0; start < sample.size();) {
+        const size_t end = sample.find("\r\n", start);
+        ASSERT_NE(end, std::string::npos) << "the sample ends in CR LF";
+        lines.push_back(sample.substr(start, end - start));
+        start = end + 2;
+    }
+    // The compressed form: "Part#:" and the four statements after it, joined by " / ".
+    std::vector<std::string> compressed;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].starts_with("Part#:")) {
+            ASSERT_LE(i + 4, lines.size() - 1);
+            ASSERT_TRUE(lines[i + 4].starts_with("CostRange:"));
+            compressed.push_back(lines[i] + " / " + lines[i + 1] + " / " + lines[i + 2] + " / " + lines[i + 3] +
+                                 " / " + lines[i + 4]);
+            i += 4;
+        } else {
+            compressed.push_back(lines[i]);
+        }
+    }
+    // The last line of each form is a part's record; in the compressed form, the whole of it.
+    ASSERT_TRUE(compressed.back().starts_with("Part#: 0301 / Name: \"Front wheel\""));
+
+    const auto joined = [](const std::vector<std::string>& text, const std::string& end, bool lastEnd) {
+        std::string out;
+        for (size_t i = 0; i < text.size(); ++i)
+            out += text[i] + (i + 1 < text.size() || lastEnd ? end : "");
+        return out;
+    };
+    for (const auto& [form, text] : {std::pair("long", lines), std::pair("compressed", compressed)}) {
+        const struct {
+            const char* name;
+            std::string spec;
+        } variants[] = {
+            {"CR LF", joined(text, "\r\n", true)},
+            {"LF only", joined(text, "\n", true)},
+            {"CR LF, trailing blank lines", joined(text, "\r\n", true) + "\r\n\r\n"},
+            {"LF, trailing blank lines", joined(text, "\n", true) + "\n\n"},
+            {"CR LF, no last line end", joined(text, "\r\n", false)},
+            {"LF, no last line end", joined(text, "\n", false)},
+        };
+        for (const auto& variant : variants) {
+            SCOPED_TRACE(std::string(form) + ", " + variant.name);
+            const CobraCopy copy;
+            WriteFileText(copy.InCar("Cobra.spec"), variant.spec);
+            const ProgramRun run = copy.Build();
+            EXPECT_EQ(run.exitCode, 0) << LastLogLine(run.log);
+            EXPECT_EQ(run.log, kCobraLog);
+            EXPECT_TRUE(ReadFileText(copy.Car()) == car) << "the car file differs";
+        }
+    }
+}
+
 TEST(CarBuildBinaryTest, FailuresEndWithTheirMessageAndKeepTheEarlierCarFile)
 {
     const std::string spec = ReadFileText(kExamples / "Data/Cars/Cobra/Cobra.spec");

@@ -151,9 +151,10 @@ std::vector<TextCase> TextCases()
          "CarID: 3\nName: \"Orphan\"\nRegion: Body\nIgSound: \"a.wav\"\nAttachDep:" + Items(20) +
              "\nPart#: 9\nRegion: Engine\n",
          {3, "", "", 0, {{9, "", false, 1, "", 0, 0, {}, {}}}, {}}, {}},
-        {"last line without line feed reads its first statement only",
-         "Part#: 1\nRegion: Body / MeshName: lost",
-         {0, "", "", 0, {{1, "", false, 2, "", 0, 0, {}, {}}}, {}}, {}},
+        {"last line without line feed reads every statement", "Part#: 1\nRegion: Body / MeshName: kept",
+         {0, "", "", 0, {{1, "", false, 2, "kept", 0, 0, {}, {}}}, {}}, {}},
+        {"the only line, without line feed", "Part#: 1 / Region: Body / MeshName: kept",
+         {0, "", "", 0, {{1, "", false, 2, "kept", 0, 0, {}, {}}}, {}}, {}},
         {"last line with line feed reads every statement", "Part#: 1\nRegion: Body / MeshName: kept\n",
          {0, "", "", 0, {{1, "", false, 2, "kept", 0, 0, {}, {}}}, {}}, {}},
         {"overlong line keeps 1023 characters and reading goes on", overlong,

@@ -94,9 +94,9 @@ TEST(DecalTextTest, RefusalsNameTheDecalOrThePath)
     const Case cases[] = {
         {"a decal without File:", "ID: 1\nName: \"Star\"\nFile: a.bmp\nID: 2\nName: Moon\n",
          "No Image for Decal: Moon", {"Data\\Decals/P/a.bmp"}},
-        // The shared statement reader reads a last line without line feed up to its first statement only.
-        {"File: after / on a last line without line feed", "ID: 1 / File: a.bmp", "No Image for Decal: Unnamed",
-         {}},
+        // The shared statement reader reads a last line without line feed whole.
+        {"File: after / on a last line without line feed", "ID: 1 / Name: Sun / File: missing.bmp",
+         "No Image for Decal: Sun", {"Data\\Decals/P/missing.bmp"}},
         {"a picture the loader cannot give", "ID: 1\nName: Gone\nFile: missing.bmp\n", "No Image for Decal: Gone",
          {"Data\\Decals/P/missing.bmp"}},
         {"a name leading out of the data folder, before any picture is loaded",

@@ -113,38 +113,39 @@ int CSpecPart::DepCount(const DepList& list)
     return count;
 }
 
-bool CSpecPart::SetName(const QenStr& value, const char** refusal)
+bool CSpecPart::SetName(const QenStr& value, std::string* refusal)
 {
     return SetText(SpecField::Name, value, refusal);
 }
 
-bool CSpecPart::SetMeshName(const QenStr& value, const char** refusal)
+bool CSpecPart::SetMeshName(const QenStr& value, std::string* refusal)
 {
     return SetText(SpecField::MeshName, value, refusal);
 }
 
-bool CSpecPart::SetMinCost(const QenStr& value, const char** refusal)
+bool CSpecPart::SetMinCost(const QenStr& value, std::string* refusal)
 {
     return SetText(SpecField::MinCost, value, refusal);
 }
 
-bool CSpecPart::SetMaxCost(const QenStr& value, const char** refusal)
+bool CSpecPart::SetMaxCost(const QenStr& value, std::string* refusal)
 {
     return SetText(SpecField::MaxCost, value, refusal);
 }
 
-bool CSpecPart::SetIgSound(const QenStr& value, const char** refusal)
+bool CSpecPart::SetIgSound(const QenStr& value, std::string* refusal)
 {
     return SetText(SpecField::IgSound, value, refusal);
 }
 
-bool CSpecPart::SetText(SpecField field, const QenStr& value, const char** refusal)
+bool CSpecPart::SetText(SpecField field, const QenStr& value, std::string* refusal)
 {
     QenStr* target = Text(field);
-    const char* why = target == nullptr ? "Not a field of a part." : CSpecFile::Refusal(field, value);
+    const std::string why =
+        target == nullptr ? "Not a field of a part." : CSpecFile::Refusal(field, value, target->Length());
     if (refusal != nullptr)
         *refusal = why;
-    if (why != nullptr)
+    if (!why.empty())
         return false;
     *target = value;
     return true;

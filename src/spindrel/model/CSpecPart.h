@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <utility>
 
 #include "foundation/QenStr.h"
@@ -40,15 +41,16 @@ public:
     bool HasAttachDep(int32_t id) const;
     bool HasRemoveDep(int32_t id) const;
 
-    // Each stores the value unless the .spec text cannot carry it (CSpecFile::Refusal); then the field keeps its
-    // value, the answer is false and refusal, when given, says why, naming the field.
-    bool SetName(const QenStr& value, const char** refusal = nullptr);
-    bool SetMeshName(const QenStr& value, const char** refusal = nullptr);
-    bool SetMinCost(const QenStr& value, const char** refusal = nullptr);
-    bool SetMaxCost(const QenStr& value, const char** refusal = nullptr);
-    bool SetIgSound(const QenStr& value, const char** refusal = nullptr);
+    // Each stores the value unless the .spec text cannot carry it (CSpecFile::Refusal, which lets a value longer
+    // than its limit shrink); then the field keeps its value, the answer is false and refusal, when given, says
+    // why, naming the field.
+    bool SetName(const QenStr& value, std::string* refusal = nullptr);
+    bool SetMeshName(const QenStr& value, std::string* refusal = nullptr);
+    bool SetMinCost(const QenStr& value, std::string* refusal = nullptr);
+    bool SetMaxCost(const QenStr& value, std::string* refusal = nullptr);
+    bool SetIgSound(const QenStr& value, std::string* refusal = nullptr);
     // The same for any of the part's text fields (Name, MeshName, MinCost, MaxCost, IgSound).
-    bool SetText(SpecField field, const QenStr& value, const char** refusal = nullptr);
+    bool SetText(SpecField field, const QenStr& value, std::string* refusal = nullptr);
     // The part's text field; null for a car field.
     const QenStr* Text(SpecField field) const;
     QenStr* Text(SpecField field) { return const_cast<QenStr*>(std::as_const(*this).Text(field)); }

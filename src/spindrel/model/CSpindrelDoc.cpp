@@ -3,6 +3,8 @@
 #include <bit>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -12,6 +14,19 @@ namespace {
 
 // Sets are bits 0 to 30; bit 31 is never handed out.
 constexpr uint32_t kUsableSetBits = 0x7FFFFFFFu;
+
+// An edit may not leave a line longer than the reader keeps, unless it shortens one that already was.
+bool Overlong(size_t before, size_t after)
+{
+    return after > static_cast<size_t>(QenStr::kMaxLine) && after > before;
+}
+
+// The end of a refusal for a value or a list that would make a line too long.
+std::string LineRefusal(size_t length)
+{
+    return " would make a line of " + std::to_string(length) + " characters; a line of the .spec text holds at most " +
+           std::to_string(QenStr::kMaxLine) + ".";
+}
 
 // Stores item at index. Inside the array the items from index on are carried one slot up until a null slot takes
 // them, and the array grows by one when the carry runs off its end.
@@ -36,11 +51,11 @@ bool CSpindrelDoc::SetCarText(SpecField field, const QenStr& value)
 {
     switch (field) {
     case SpecField::CarName:
-        return Store(CarName, field, value);
+        return Store(CarName, field, value, nullptr);
     case SpecField::Car3dFile:
-        return Store(Car3dFile, field, value);
+        return Store(Car3dFile, field, value, nullptr);
     case SpecField::CarID:
-        return Store(CarID, field, value);
+        return Store(CarID, field, value, nullptr);
     default:
         return false;
     }
@@ -49,21 +64,40 @@ bool CSpindrelDoc::SetCarText(SpecField field, const QenStr& value)
 bool CSpindrelDoc::SetPartText(CSpecPart& part, SpecField field, const QenStr& value)
 {
     QenStr* text = part.Text(field);
-    return text != nullptr && Store(*text, field, value);
+    return text != nullptr && Store(*text, field, value, &part);
 }
 
-bool CSpindrelDoc::Store(QenStr& target, SpecField field, const QenStr& value)
+bool CSpindrelDoc::Store(QenStr& target, SpecField field, const QenStr& value, const CSpecPart* part)
 {
-    if (const char* refusal = CSpecFile::Refusal(field, value)) {
-        Report(refusal);
+    std::string refusal = CSpecFile::Refusal(field, value, target.Length());
+    // Case matters here, though QenStr's equality ignores it: "hood" and "Hood" are different names.
+    const bool changed = std::string_view(target.c_str()) != value.c_str();
+    if (refusal.empty() && changed) {
+        const QenStr before = target;
+        const size_t lineBefore = LongestLine(part);
+        target = value;
+        const size_t lineAfter = LongestLine(part);
+        if (Overlong(lineBefore, lineAfter)) {
+            target = before;
+            refusal = std::string("The ") + CSpecFile::Label(field) + LineRefusal(lineAfter);
+        }
+    }
+    if (!refusal.empty()) {
+        Report(refusal.c_str());
         return false;
     }
-    // Case matters here, though QenStr's equality ignores it: "hood" and "Hood" are different names.
-    if (std::string_view(target.c_str()) != value.c_str()) {
-        target = value;
-        modified_ = true;
-    }
+    modified_ = modified_ || changed;
     return true;
+}
+
+CSpecFile::Form CSpindrelDoc::SaveForm() const
+{
+    return shell_.SaveCompressed() ? CSpecFile::Form::Compressed : CSpecFile::Form::Long;
+}
+
+size_t CSpindrelDoc::LongestLine(const CSpecPart* part) const
+{
+    return part == nullptr ? CSpecFile::LongestLine(*this) : CSpecFile::LongestLine(*part, SaveForm());
 }
 
 void CSpindrelDoc::Report(const char* text)
@@ -95,8 +129,7 @@ bool CSpindrelDoc::OnOpenDocument(const QenStr& path)
 
 bool CSpindrelDoc::OnSaveDocument(const QenStr& path, std::string* error)
 {
-    const CSpecFile::Form form = shell_.SaveCompressed() ? CSpecFile::Form::Compressed : CSpecFile::Form::Long;
-    if (!specFile_.Save(path, *this, form, error))
+    if (!specFile_.Save(path, *this, SaveForm(), error))
         return false;
     SetDirectoryFromPath(path);
     pathName_ = path;
@@ -179,11 +212,32 @@ bool CSpindrelDoc::RemoveRemoveDep(CSpecPart& part, int32_t id)
 bool CSpindrelDoc::EditPair(CSpecPart& part, int32_t id, bool (CSpecPart::*edit)(int32_t),
                             bool (CSpecPart::*opposite)(int32_t))
 {
+    CSpecPart* other = shell_.PairDep() ? FindPart(id) : nullptr;
+    // The lists as they were, to put back when the edit would give either part a line the reader cannot hold.
+    const CSpecPart partBefore = part;
+    const size_t partLine = LongestLine(&part);
+    std::optional<CSpecPart> otherBefore;
+    size_t otherLine = 0;
+    if (other != nullptr && other != &part) {
+        otherBefore = *other;
+        otherLine = LongestLine(other);
+    }
     const bool edited = (part.*edit)(id);
-    bool paired = false;
-    if (shell_.PairDep()) {
-        if (CSpecPart* other = FindPart(id))
-            paired = (other->*opposite)(part.Id);
+    const bool paired = other != nullptr && (other->*opposite)(part.Id);
+    size_t overlong = 0;
+    if (const size_t after = LongestLine(&part); Overlong(partLine, after))
+        overlong = after;
+    else if (otherBefore && Overlong(otherLine, LongestLine(other)))
+        overlong = LongestLine(other);
+    if (overlong != 0) {
+        part.AttachDeps = partBefore.AttachDeps;
+        part.RemoveDeps = partBefore.RemoveDeps;
+        if (otherBefore) {
+            other->AttachDeps = otherBefore->AttachDeps;
+            other->RemoveDeps = otherBefore->RemoveDeps;
+        }
+        Report(("The dependency list" + LineRefusal(overlong)).c_str());
+        return false;
     }
     if (edited || paired)
         modified_ = true;

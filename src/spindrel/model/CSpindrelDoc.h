@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -21,8 +22,9 @@ public:
     CSpindrelDoc& operator=(const CSpindrelDoc&) = delete;
 
     // Stores a car text field (CarName, Car3dFile, CarID) or a text field of part unless the .spec text cannot
-    // carry the value: then the field keeps its value, the shell shows why (naming the field) and the answer is
-    // false. A changed value marks the document modified.
+    // carry the value, or the value would make a line longer than the reader keeps (in the form the document is
+    // saved in): then the field keeps its value, the shell shows why (naming the field) and the answer is false.
+    // A changed value marks the document modified.
     bool SetCarText(SpecField field, const QenStr& value);
     bool SetPartText(CSpecPart& part, SpecField field, const QenStr& value);
     // Shows a message of the document (a warning box) through the shell.
@@ -55,7 +57,8 @@ public:
     void DeletePart(int32_t id);
 
     // The edit on part, then, with PairDep on and a part with that id, the opposite edit on that part with part's
-    // id. The result is that of the edit on part.
+    // id. The result is that of the edit on part. An edit that would make a list's line longer than the reader
+    // keeps is undone on both parts, the shell shows why and the result is false.
     bool AddAttachDep(CSpecPart& part, int32_t id);
     bool RemoveAttachDep(CSpecPart& part, int32_t id);
     bool AddRemoveDep(CSpecPart& part, int32_t id);
@@ -81,7 +84,11 @@ public:
     OwnedPtrArray<CSpecPart> Parts{0, DeleteItem<CSpecPart>, 16};
 
 private:
-    bool Store(QenStr& target, SpecField field, const QenStr& value);
+    // part is the part the field belongs to, null for a car field.
+    bool Store(QenStr& target, SpecField field, const QenStr& value, const CSpecPart* part);
+    CSpecFile::Form SaveForm() const;
+    // The longest line the part's statements take when saved, or with a null part the car's fields.
+    size_t LongestLine(const CSpecPart* part) const;
     bool EditPair(CSpecPart& part, int32_t id, bool (CSpecPart::*edit)(int32_t), bool (CSpecPart::*opposite)(int32_t));
     int IndexOfId(int32_t id) const;
 

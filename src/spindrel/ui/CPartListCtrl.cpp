@@ -176,6 +176,23 @@ void CPartListCtrl::keyPressEvent(QKeyEvent* event)
         form_->RowClicked(after);
 }
 
+QModelIndex CPartListCtrl::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    int row = -1;
+    switch (action) {
+    case MoveHome:
+        row = 0;
+        break;
+    case MoveEnd:
+        row = rowCount() - 1;
+        break;
+    default:
+        row = QTableWidget::moveCursor(action, modifiers).row();
+        break;
+    }
+    return model()->index(row, 0);
+}
+
 void CPartListCtrl::SetDropHighlight(int row)
 {
     if (row == highlighted_)

@@ -43,6 +43,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     // A row made current by a key (arrows, paging, typing a name) shows its part, as a click does.
     void keyPressEvent(QKeyEvent* event) override;
+    // Keys move from row to row and keep the name column current, so typing a name searches the names: Home and
+    // End (with or without Ctrl) go to the first and the last row, as in a list.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
 private:
     // What the widget shows of each row, to compare against without asking the widget.

@@ -1,11 +1,14 @@
 #include "spindrel/ui/CSpecForm.h"
 
+#include <algorithm>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -63,11 +66,24 @@ void FillWithFiles(QComboBox* combo, const QenStr& pattern)
         combo->addItem(FromSpec(name.c_str()));
 }
 
-// A typed value keeps to what the .spec text can carry: its length, and characters that have a byte.
+// A typed value keeps to what the .spec text can carry: characters that have a byte, and for a cost one word.
 void LimitTo(QLineEdit* edit, SpecField field)
 {
-    edit->setMaxLength(CSpecFile::MaxLength(field));
     edit->setValidator(new SpecTextValidator(field, edit));
+    edit->setMaxLength(CSpecFile::MaxLength(field));
+}
+
+// Typing stops at the field's limit, or at the stored value's length when a file gave it a longer one: the whole
+// value shows and can be shortened, but never grows past the limit.
+void FitLimit(QLineEdit* edit, SpecField field, const QenStr& stored)
+{
+    edit->setMaxLength(std::max(CSpecFile::MaxLength(field), stored.Length()));
+}
+
+void ShowValue(QLineEdit* edit, SpecField field, const QenStr& value)
+{
+    FitLimit(edit, field, value);
+    edit->setText(FromSpec(value));
 }
 
 }  // namespace
@@ -218,11 +234,19 @@ void CSpecForm::Connect()
                                       std::pair(maxCostEdit_, SpecField::MaxCost)}) {
         // A cost emptied on the way to a new one is held by the field alone; the stored cost stays.
         connect(edit, &QLineEdit::textEdited, this, [this, edit, field](const QString& text) {
+            if (currentPart_ == nullptr)
+                return;
+            std::optional<CostBeforeEdit>& before = CostBefore(edit);
+            if (!before)
+                before = CostBeforeEdit{*currentPart_->Text(field), doc_.IsModified()};
             if (!SpecTextValidator::IsBlank(text))
                 PartTextEdited(edit, static_cast<int>(field));
         });
-        connect(edit, &QLineEdit::editingFinished, this,
+        connect(edit, &QLineEdit::returnPressed, this,
                 [this, edit, field] { FinishCostEdit(edit, static_cast<int>(field)); });
+        // Leaving the field for another control finishes the edit; leaving the window (for another program, a
+        // message box or a menu's popup) does not: the field keeps its state until the user is back.
+        edit->installEventFilter(this);
     }
     connect(regionGroup_, &QButtonGroup::idClicked, this, [this](int region) { SetRegion(region); });
     connect(specialGroup_, &QButtonGroup::idClicked, this, [this](int special) { SetSpecial(special); });
@@ -248,16 +272,16 @@ void CSpecForm::Connect()
         RefreshPartList();
         MarkEdited();
     });
-    connect(carNameEdit_, &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (!doc_.SetCarText(SpecField::CarName, ToSpec(text)))
-            carNameEdit_->setText(FromSpec(doc_.CarName));
-        MarkEdited();
-    });
-    connect(carIdEdit_, &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (!doc_.SetCarText(SpecField::CarID, ToSpec(text)))
-            carIdEdit_->setText(FromSpec(doc_.CarID));
-        MarkEdited();
-    });
+    for (const auto& [edit, field, stored] : {std::tuple(carNameEdit_, SpecField::CarName, &doc_.CarName),
+                                              std::tuple(carIdEdit_, SpecField::CarID, &doc_.CarID)}) {
+        connect(edit, &QLineEdit::textEdited, this, [this, edit, field, stored](const QString& text) {
+            if (doc_.SetCarText(field, ToSpec(text)))
+                FitLimit(edit, field, *stored);
+            else
+                ShowValue(edit, field, *stored);
+            MarkEdited();
+        });
+    }
     connect(car3dCombo_, &QComboBox::activated, this, [this] {
         if (!doc_.SetCarText(SpecField::Car3dFile, ToSpec(car3dCombo_->currentText())))
             SelectMatch(car3dCombo_, FromSpec(doc_.Car3dFile), false);
@@ -305,19 +329,45 @@ void CSpecForm::PartTextEdited(QLineEdit* edit, int field)
     if (currentPart_ == nullptr)
         return;
     const SpecField specField = static_cast<SpecField>(field);
-    if (!doc_.SetPartText(*currentPart_, specField, ToSpec(edit->text())))
-        edit->setText(FromSpec(*currentPart_->Text(specField)));
+    if (doc_.SetPartText(*currentPart_, specField, ToSpec(edit->text())))
+        FitLimit(edit, specField, *currentPart_->Text(specField));
+    else
+        ShowValue(edit, specField, *currentPart_->Text(specField));
     MarkEdited();
+}
+
+std::optional<CSpecForm::CostBeforeEdit>& CSpecForm::CostBefore(QLineEdit* edit)
+{
+    return edit == minCostEdit_ ? minCostBefore_ : maxCostBefore_;
+}
+
+bool CSpecForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut && (watched == minCostEdit_ || watched == maxCostEdit_)) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            QLineEdit* edit = static_cast<QLineEdit*>(watched);
+            FinishCostEdit(edit, static_cast<int>(edit == minCostEdit_ ? SpecField::MinCost : SpecField::MaxCost));
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 bool CSpecForm::FinishCostEdit(QLineEdit* edit, int field)
 {
+    const std::optional<CostBeforeEdit> before = std::exchange(CostBefore(edit), std::nullopt);
     if (currentPart_ == nullptr || !SpecTextValidator::IsBlank(edit->text()))
         return true;
     const SpecField specField = static_cast<SpecField>(field);
-    // The document refuses a blank cost and says why.
-    doc_.SetPartText(*currentPart_, specField, ToSpec(edit->text()));
-    edit->setText(FromSpec(*currentPart_->Text(specField)));
+    // The cost from before the edit comes back, and the field shows it, before the message says why: a message
+    // box that takes the focus then finds nothing left to report.
+    if (before) {
+        *currentPart_->Text(specField) = before->value;
+        doc_.SetModifiedFlag(before->modified);
+    }
+    ShowValue(edit, specField, *currentPart_->Text(specField));
+    MarkEdited();
+    doc_.Report(CSpecFile::Refusal(specField, QenStr()).c_str());
     return false;
 }
 
@@ -366,8 +416,8 @@ void CSpecForm::ShowDocument()
 {
     filling_ = true;
     FillCarFileCombo();
-    carNameEdit_->setText(FromSpec(doc_.CarName));
-    carIdEdit_->setText(FromSpec(doc_.CarID));
+    ShowValue(carNameEdit_, SpecField::CarName, doc_.CarName);
+    ShowValue(carIdEdit_, SpecField::CarID, doc_.CarID);
     regionTabs_->setCurrentIndex(currentRegion_);
     RefreshPartList();
     partList_->clearSelection();
@@ -383,6 +433,8 @@ void CSpecForm::ClearPartFields()
 {
     filling_ = true;
     currentPart_ = nullptr;
+    minCostBefore_.reset();
+    maxCostBefore_.reset();
     partNameEdit_->clear();
     minCostEdit_->clear();
     maxCostEdit_->clear();
@@ -423,9 +475,11 @@ void CSpecForm::ShowCurrentPart()
         return;
     filling_ = true;
     CSpecPart& part = *currentPart_;
-    partNameEdit_->setText(FromSpec(part.Name));
-    minCostEdit_->setText(FromSpec(part.MinCost));
-    maxCostEdit_->setText(FromSpec(part.MaxCost));
+    minCostBefore_.reset();
+    maxCostBefore_.reset();
+    ShowValue(partNameEdit_, SpecField::Name, part.Name);
+    ShowValue(minCostEdit_, SpecField::MinCost, part.MinCost);
+    ShowValue(maxCostEdit_, SpecField::MaxCost, part.MaxCost);
     SetRegionRadio(part.Region);
     SetSpecialRadio(part.Special);
     vicCheck_->setChecked(part.VIC);
@@ -507,7 +561,7 @@ void CSpecForm::FillMeshCombo()
             if (settings_.MeshMask && !(region >= 0 && region < 3 && name[0] == kRegionMarks[region]))
                 continue;
             // Names the .spec text cannot carry (a blank, a double quote) are not offered.
-            if (CSpecFile::Refusal(SpecField::MeshName, name.c_str()) != nullptr)
+            if (!CSpecFile::Refusal(SpecField::MeshName, name.c_str()).empty())
                 continue;
             meshCombo_->addItem(FromSpec(name.c_str()));
         }

@@ -31,8 +31,10 @@ std::optional<std::vector<std::string>> ReadObjectNames(const QenStr& path);
 // The editor's working surface: the car's fields, a tab per region over the list of that region's parts, and the
 // fields of the current part. Every edit goes straight into the document, which the form only points to; each
 // control writes back only its own field, and only when the user changes it (filling the controls writes
-// nothing). A value the document refuses is reported by the document and the control shows the stored value
-// again; a cost field may stand blank while a new cost is typed, and is reported only when the user leaves it.
+// nothing). A field shows the whole stored value; typing stops at the field's limit. A value the document refuses
+// is reported by the document and the control shows the stored value again; a cost field may stand blank while a
+// new cost is typed, and is reported only when the user leaves it for another control, getting back the cost it
+// had before the edit.
 // The form emits Edited after every edit so the window can show the modified mark.
 class CSpecForm : public QWidget {
     Q_OBJECT
@@ -89,7 +91,17 @@ public:
 signals:
     void Edited();
 
+protected:
+    // Watches the cost fields' focus: leaving one for another control of the window finishes its edit.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // A cost field's stored value and the document's modified flag when the user began to change the field.
+    struct CostBeforeEdit {
+        QenStr value;
+        bool modified = false;
+    };
+
     void BuildLayout();
     void Connect();
     void FillMeshCombo();
@@ -98,8 +110,10 @@ private:
     void SetRegionRadio(int32_t region);
     void SetSpecialRadio(int32_t special);
     void PartTextEdited(QLineEdit* edit, int field);
-    // Leaving a cost field: a blank one is reported and shows the stored cost again. False when it was blank.
+    // Leaving a cost field: a blank one gets back the cost from before the edit, shows it and is reported. False
+    // when it was blank.
     bool FinishCostEdit(QLineEdit* edit, int field);
+    std::optional<CostBeforeEdit>& CostBefore(QLineEdit* edit);
     void SetRegion(int32_t region);
     void SetSpecial(int32_t special);
     void SetFlag(bool CSpecPart::*flag, bool on);
@@ -116,6 +130,9 @@ private:
     CSpecPart* currentPart_ = nullptr;
     // True while the form fills its controls: their change notifications are not edits.
     bool filling_ = false;
+    // Set from the first keystroke of an edit of the cost field until the user leaves it.
+    std::optional<CostBeforeEdit> minCostBefore_;
+    std::optional<CostBeforeEdit> maxCostBefore_;
 
     QLineEdit* carNameEdit_ = nullptr;
     QLineEdit* carIdEdit_ = nullptr;

@@ -11,7 +11,8 @@ QValidator::State SpecTextValidator::validate(QString& input, int&) const
     if (std::any_of(input.cbegin(), input.cend(), [](QChar c) { return c.unicode() > 0xFF; }))
         return Invalid;
     const bool cost = field_ == SpecField::MinCost || field_ == SpecField::MaxCost;
-    if (cost && !IsBlank(input) && CSpecFile::Refusal(field_, ToSpec(input)) != nullptr)
+    // The length is the edit's to keep (its maximum length), which lets a longer value from a file shrink.
+    if (cost && !IsBlank(input) && !CSpecFile::Refusal(field_, ToSpec(input), static_cast<int>(input.size())).empty())
         return Invalid;
     return Acceptable;
 }

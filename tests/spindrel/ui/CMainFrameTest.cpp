@@ -2,13 +2,16 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 
 #include "spindrel/ui/CModifyCostsDlg.h"
 #include "spindrel/ui/CPropertiesDlg.h"
@@ -134,6 +137,79 @@ TEST_F(CMainFrameTest, AReadOnlyFileIsReportedAndLeftAlone)
     EXPECT_NE(folder.ReadFile("car/Rig.spec").find("Car: \"Rig!\""), std::string::npos);
     EXPECT_EQ(std::filesystem::status(spec).permissions(), std::filesystem::perms(0640));
     EXPECT_FALSE(Doc().IsModified());
+}
+
+// A last line without a line end is read whole in the compressed form too: the last part opens as written and a
+// save writes it back, not a part of default values.
+TEST_F(CMainFrameTest, ALastLineWithoutItsLineEndOpensWhole)
+{
+    Store("SaveCompressed", 1);
+    Open();
+    const std::string record = "Part#: 0101 / Name: \"Hood\" Custom / Region: Body / MeshName: \"$hood\" / "
+                               "CostRange: 25, 80";
+    OpenSpec("car/Rig.spec", "Car: \"Rig\"\nCarID: 12\n"
+                             "Part#: 0001 / Name: \"Block\" Stock / Region: Engine / MeshName: \"#block\" / "
+                             "CostRange: 10, 100\n" + record);
+    const CSpecPart* hood = Doc().FindPart(101);
+    ASSERT_NE(hood, nullptr);
+    EXPECT_STREQ(hood->Name.c_str(), "Hood");
+    EXPECT_TRUE(hood->Custom);
+    EXPECT_EQ(hood->Region, CSpecPart::kBody);
+    EXPECT_STREQ(hood->MeshName.c_str(), "$hood");
+    EXPECT_STREQ(hood->MaxCost.c_str(), "80");
+    Form().RegionTabs()->setCurrentIndex(CSpecPart::kBody);
+    EXPECT_EQ(List().item(0, 0)->text(), QStringLiteral("Hood"));
+
+    ASSERT_TRUE(frame->OnSave());
+    EXPECT_NE(folder.ReadFile("car/Rig.spec").find(record + "\r\n"), std::string::npos);
+    EXPECT_TRUE(desktop.messages.empty());
+}
+
+// Opening a file with lines longer than the reader keeps says which lines were cut, before the user can save.
+TEST_F(CMainFrameTest, OpeningAFileWithCutLinesNamesThem)
+{
+    Open();
+    OpenSpec("car/Rig.spec", "Car: \"Rig\"\r\nAttachDep: " + std::string(1100, '1') + "\r\nCarID: 12\r\n");
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_EQ(desktop.messages[0].icon, Desktop::Icon::Warning);
+    EXPECT_TRUE(desktop.messages[0].text.startsWith(QStringLiteral("Line 2 of the file is longer than 1023")))
+        << desktop.messages[0].text.toStdString();
+    EXPECT_STREQ(Doc().CarID.c_str(), "12");
+}
+
+// Saving a .spec that is a symbolic link writes the file the link leads to, through a temporary file beside it;
+// the link stays a link. The read-only check is the target's.
+TEST_F(CMainFrameTest, SavingALinkWritesTheFileItLeadsTo)
+{
+    namespace fs = std::filesystem;
+    Open();
+    const fs::path target = folder.WriteFile("store/Rig.spec", kRigSpec);
+    fs::create_directories(folder.Path() / "car");
+    const fs::path link = folder.Path() / "car" / "Rig.spec";
+    fs::create_symlink("../store/Rig.spec", link);
+    ASSERT_TRUE(frame->LoadFile(QString::fromStdString(link.string())));
+    QTest::keyClicks(Form().CarNameEdit(), "!");
+
+    ASSERT_TRUE(frame->OnSave());
+    EXPECT_TRUE(desktop.messages.empty());
+    ASSERT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::read_symlink(link), fs::path("../store/Rig.spec"));
+    EXPECT_NE(folder.ReadFile("store/Rig.spec").find("Car: \"Rig!\""), std::string::npos);
+    // No temporary file is left in either folder.
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path() / "car"), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path() / "store"), fs::directory_iterator()), 1);
+
+    // The target read-only: refused and left alone, the link too.
+    const std::string saved = folder.ReadFile("store/Rig.spec");
+    ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
+    QTest::keyClicks(Form().CarNameEdit(), "?");
+    EXPECT_FALSE(frame->OnSave());
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_TRUE(desktop.messages[0].text.endsWith(QStringLiteral("store/Rig.spec is read-only.")))
+        << desktop.messages[0].text.toStdString();
+    EXPECT_EQ(folder.ReadFile("store/Rig.spec"), saved);
+    EXPECT_TRUE(fs::is_symlink(link));
+    ::chmod(target.c_str(), 0644);
 }
 
 TEST_F(CMainFrameTest, AFileThatCannotBeReadIsNamedAndTheDocumentStays)

@@ -100,3 +100,42 @@ TEST_F(CPartListCtrlTest, TabLeavesTheListAndKeysShowTheRowTheyReach)
 }
 
 }  // namespace
+
+namespace {
+
+using CPartListKeysTest = UiTest;
+
+// After Home, End, Ctrl+Home and Ctrl+End typing a name finds its part, as after the arrow keys.
+TEST_F(CPartListKeysTest, TypingANameFindsItsPartAfterHomeAndEnd)
+{
+    Open();
+    OpenSpec("car/Rig.spec", kRigSpec);
+    Activate();
+    ClickCell(1, 0);
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int row;
+        const char* typed;
+        int32_t found;
+    } cases[] = {
+        {"Home", Qt::Key_Home, Qt::NoModifier, 0, "v", 3},
+        {"End", Qt::Key_End, Qt::NoModifier, 2, "b", 1},
+        {"Ctrl+Home", Qt::Key_Home, Qt::ControlModifier, 0, "s", 2},
+        {"Ctrl+End", Qt::Key_End, Qt::ControlModifier, 2, "s", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTest::keyClick(&List(), c.key, c.modifiers);
+        EXPECT_EQ(List().currentRow(), c.row);
+        EXPECT_EQ(List().currentColumn(), 0);
+        EXPECT_EQ(Form().CurrentPart(), Doc().FindPart(List().RowId(c.row)));
+        QTest::keyClicks(&List(), c.typed);
+        EXPECT_EQ(Form().CurrentPart(), Doc().FindPart(c.found));
+        // The next letters start a new search.
+        QTest::qWait(QApplication::keyboardInputInterval() + 50);
+    }
+}
+
+}  // namespace

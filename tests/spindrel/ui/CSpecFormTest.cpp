@@ -494,3 +494,204 @@ TEST_F(CSpecFormTest, ObjectNamesOfTheCarsScene)
 }
 
 }  // namespace
+
+namespace {
+
+using CSpecFormEdgeTest = UiTest;
+
+// With six-digit ids an attach list reaches the reader's line after 126 ids ("AttachDep: " and 126 ids joined by
+// ", " take 1,017 characters; a 127th takes 1,025): the click that would add it is refused with a message, on
+// both parts of the pair, and the list's line reads back whole.
+TEST_F(CSpecFormEdgeTest, ADependencyThatWouldMakeItsLineTooLongIsRefused)
+{
+    std::string text = "Car: \"Rig\"\r\nPart#: 100000\r\nRegion: Engine\r\nAttachDep: ";
+    for (int id = 100001; id <= 100126; ++id)
+        text += std::to_string(id) + (id < 100126 ? ", " : "\r\n");
+    for (int id = 100001; id <= 100127; ++id)
+        text += "Part#: " + std::to_string(id) + "\r\nRegion: Engine\r\n";
+    Open();
+    OpenSpec("car/Rig.spec", text);
+    ClickCell(0, 0);
+    ASSERT_EQ(Form().CurrentPart(), Doc().FindPart(100000));
+    List().scrollToBottom();
+    Settle();
+    ClickCell(127, 1);
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_EQ(desktop.messages[0].text, QStringLiteral("The dependency list would make a line of 1025 characters; "
+                                                       "a line of the .spec text holds at most 1023."));
+    EXPECT_EQ(CSpecPart::DepCount(Doc().FindPart(100000)->AttachDeps), 126);
+    EXPECT_EQ(CSpecPart::DepCount(Doc().FindPart(100127)->RemoveDeps), 0);
+    EXPECT_EQ(List().Mark(127, 1), -1);
+    EXPECT_FALSE(Doc().IsModified());
+
+    // Removing one makes room for the new one.
+    ClickCell(126, 1);
+    ClickCell(127, 1);
+    EXPECT_EQ(desktop.messages.size(), 1u);
+    EXPECT_TRUE(Doc().FindPart(100000)->HasAttachDep(100127));
+    ASSERT_TRUE(frame->OnSave());
+    EXPECT_NE(folder.ReadFile("car/Rig.spec").find(", 100125, 100127\r\n"), std::string::npos);
+}
+
+// In the compressed form a part's record is one line: an edit that would make it longer than the reader keeps is
+// refused, and a save of a record that already is (from a file) is refused naming the part.
+TEST_F(CSpecFormEdgeTest, ARecordThatWouldNotFitItsLineIsRefused)
+{
+    Store("SaveCompressed", 1);
+    const std::string name(950, 'n');
+    const std::string text = "Car: \"Rig\"\r\nPart#: 0001\r\nName: \"" + name +
+                             "\" Stock\r\nRegion: Engine\r\nMeshName: \"\"\r\nCostRange: 10, 100\r\n";
+    Open();
+    OpenSpec("car/Rig.spec", text);
+    ClickCell(0, 0);
+    QLineEdit* max = Form().MaxCostEdit();
+    max->setFocus();
+    max->end(false);
+    QTest::keyClicks(max, "5");
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_EQ(desktop.messages[0].text, QStringLiteral("The maximum cost would make a line of 1032 characters; a "
+                                                       "line of the .spec text holds at most 1023."));
+    EXPECT_STREQ(Doc().FindPart(1)->MaxCost.c_str(), "100");
+    EXPECT_EQ(max->text(), QStringLiteral("100"));
+
+    // Shortening is taken, though the record is still too long for a line; saving it is not.
+    QLineEdit* partName = Form().PartNameEdit();
+    partName->setFocus();
+    partName->end(false);
+    QTest::keyClick(partName, Qt::Key_Backspace);
+    EXPECT_EQ(Doc().FindPart(1)->Name.Length(), 949);
+    EXPECT_FALSE(frame->OnSave());
+    ASSERT_EQ(desktop.messages.size(), 2u);
+    EXPECT_TRUE(desktop.messages[1].text.endsWith(
+        QStringLiteral("Part 0001 would take a line of 1030 characters; a line holds at most 1023.")))
+        << desktop.messages[1].text.toStdString();
+    EXPECT_EQ(folder.ReadFile("car/Rig.spec"), text);
+}
+
+// A value longer than its field's limit (written by hand, or by an older editor) shows whole, can be shortened
+// one character at a time, and never grows.
+TEST_F(CSpecFormEdgeTest, AValueLongerThanItsFieldShowsWhole)
+{
+    const std::string longName = std::string(128, 'x') + std::string(64, 'y');
+    Open();
+    OpenSpec("car/Rig.spec", "Car: \"" + longName + "\"\r\nCarID: " + std::string(200, '7') + "\r\nPart#: 0001\r\n"
+                             "Name: \"" + longName + "\" Stock\r\nRegion: Engine\r\nCostRange: " +
+                             std::string(150, '1') + ", " + std::string(140, '9') + "\r\n");
+    ClickCell(0, 0);
+    const struct {
+        QLineEdit* edit;
+        const QenStr* stored;
+    } edits[] = {{Form().CarNameEdit(), &Doc().CarName},
+                 {Form().CarIdEdit(), &Doc().CarID},
+                 {Form().PartNameEdit(), &Doc().FindPart(1)->Name},
+                 {Form().MinCostEdit(), &Doc().FindPart(1)->MinCost},
+                 {Form().MaxCostEdit(), &Doc().FindPart(1)->MaxCost}};
+    for (const auto& [edit, stored] : edits) {
+        const std::string value(stored->c_str());
+        SCOPED_TRACE(value);
+        EXPECT_EQ(edit->text().toStdString(), value);
+        edit->setFocus();
+        edit->end(false);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        const std::string shorter = value.substr(0, value.size() - 1);
+        EXPECT_EQ(std::string(stored->c_str()), shorter);
+        QTest::keyClicks(edit, "12");
+        EXPECT_EQ(std::string(stored->c_str()), shorter);
+        EXPECT_EQ(edit->text().toStdString(), shorter);
+    }
+    EXPECT_TRUE(desktop.messages.empty());
+}
+
+// A cost backspaced to empty and left gets back the cost from before the edit, not what its first keystroke left.
+TEST_F(CSpecFormEdgeTest, ACostLeftEmptyGetsBackItsValueFromBeforeTheEdit)
+{
+    Open();
+    OpenSpec("car/Rig.spec", kRigSpec);
+    Activate();
+    ClickCell(1, 0);
+    QLineEdit* max = Form().MaxCostEdit();
+    QTest::mouseClick(max, Qt::LeftButton);
+    QTest::keyClick(max, Qt::Key_End);
+    QTest::keyClick(max, Qt::Key_Backspace);
+    QTest::keyClick(max, Qt::Key_Backspace);
+    EXPECT_EQ(max->text(), QString());
+    QTest::keyClick(max, Qt::Key_Tab);
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_EQ(desktop.messages[0].text, QStringLiteral("The maximum cost must be one word without a comma."));
+    EXPECT_EQ(max->text(), QStringLiteral("40"));
+    EXPECT_STREQ(Doc().FindPart(2)->MaxCost.c_str(), "40");
+    EXPECT_FALSE(Doc().IsModified());
+    EXPECT_FALSE(frame->isWindowModified());
+    ASSERT_TRUE(frame->OnSave());
+    EXPECT_NE(folder.ReadFile("car/Rig.spec").find("CostRange: 20, 40\r\n"), std::string::npos);
+
+    // After a cost was typed and kept, a later edit left empty goes back to that cost.
+    QTest::mouseClick(max, Qt::LeftButton);
+    max->selectAll();
+    QTest::keyClicks(max, "70");
+    QTest::keyClick(max, Qt::Key_Tab);
+    QTest::mouseClick(max, Qt::LeftButton);
+    QTest::keyClick(max, Qt::Key_End);
+    QTest::keyClick(max, Qt::Key_Backspace);
+    QTest::keyClick(max, Qt::Key_Backspace);
+    QTest::keyClick(max, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(max->text(), QStringLiteral("70"));
+    QTest::keyClick(max, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_NE(folder.ReadFile("car/Rig.spec").find("CostRange: 20, 70\r\n"), std::string::npos);
+}
+
+// Ctrl+S with an empty cost field warns once, though the message box takes the focus from the field.
+TEST_F(CSpecFormEdgeTest, SavingWithAnEmptyCostWarnsOnce)
+{
+    Open();
+    OpenSpec("car/Rig.spec", kRigSpec);
+    Activate();
+    ClickCell(1, 0);
+    QWidget box;
+    desktop.onMessage = [&box] {
+        box.show();
+        QApplication::setActiveWindow(&box);
+    };
+    QLineEdit* min = Form().MinCostEdit();
+    QTest::mouseClick(min, Qt::LeftButton);
+    min->selectAll();
+    QTest::keyClick(min, Qt::Key_Delete);
+    QTest::keyClick(min, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(desktop.messages.size(), 1u);
+    EXPECT_EQ(min->text(), QStringLiteral("20"));
+    EXPECT_EQ(folder.ReadFile("car/Rig.spec"), kRigSpec);
+}
+
+// Switching to another program's window leaves an empty cost field as it is; moving to another control of the
+// window finishes it.
+TEST_F(CSpecFormEdgeTest, AnEmptyCostWaitsWhileTheWindowIsInactive)
+{
+    Open();
+    OpenSpec("car/Rig.spec", kRigSpec);
+    Activate();
+    ClickCell(1, 0);
+    QLineEdit* max = Form().MaxCostEdit();
+    QTest::mouseClick(max, Qt::LeftButton);
+    max->selectAll();
+    QTest::keyClick(max, Qt::Key_Delete);
+
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_TRUE(desktop.messages.empty());
+    Activate();
+    EXPECT_EQ(QApplication::focusWidget(), max);
+    EXPECT_EQ(max->text(), QString());
+
+    QTest::keyClicks(max, "55");
+    EXPECT_STREQ(Doc().FindPart(2)->MaxCost.c_str(), "55");
+    max->selectAll();
+    QTest::keyClick(max, Qt::Key_Delete);
+    QTest::mouseClick(Form().PartNameEdit(), Qt::LeftButton);
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_EQ(max->text(), QStringLiteral("40"));
+    EXPECT_STREQ(Doc().FindPart(2)->MaxCost.c_str(), "40");
+}
+
+}  // namespace

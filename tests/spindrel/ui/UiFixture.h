@@ -44,6 +44,8 @@ public:
     void Message(QWidget*, Icon icon, const QString& title, const QString& text) override
     {
         messages.push_back({icon, title, text});
+        if (onMessage)
+            onMessage();
     }
     bool AskYesNo(QWidget*, const QString& title, const QString& text) override
     {
@@ -85,6 +87,8 @@ public:
     }
 
     std::vector<Shown> messages;
+    // Runs while a message is shown, as a modal box would take the focus.
+    std::function<void()> onMessage;
     std::vector<Shown> questions;
     std::deque<bool> yesNo;
     std::deque<SaveAnswer> saveAnswers;
