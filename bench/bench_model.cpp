@@ -11,9 +11,11 @@
 #include "engine/Polygon.h"
 #include "engine/World.h"
 #include "foundation/Debug.h"
+#include "image/Image.h"
 #include "game/Auto.h"
 #include "game/AutoData.h"
 #include "game/AutoRegistry.h"
+#include "game/PaintOn.h"
 #include "game/PartData.h"
 #include "game/PickRay.h"
 #include "game/PickResult.h"
@@ -28,6 +30,7 @@
 
 #include "BenchTiming.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -338,12 +341,45 @@ void BM_PickingAllSpheresCrossed(benchmark::State& state)
     Picking(state, true, 2.0);
 }
 
+// A thin sliver painted on a size x size texture, its mapping spanning `spans` textures in v and two texels in u.
+double PaintSliver(int size, float spans)
+{
+    Image texture(size, size, 16);
+    Polygon sliver;
+    sliver.uv1[0] = Vector2(0.1f, 0.0f);
+    sliver.uv1[1] = Vector2(0.1f + 2.0f / float(size), 0.0f);
+    sliver.uv1[2] = Vector2(0.1f + 1.0f / float(size), spans);
+    // Written once before the clock starts, so that the first paint does not pay for mapping the pages.
+    std::fill(texture.Pixels(), texture.Pixels() + texture.PixelBytes(), uint8_t{0});
+    return SecondsOf([&] {
+        for (int i = 0; i < 10; ++i)
+            RasterTriangle(&texture, sliver, Vector3(0.5f, 0.5f, 0.5f));
+    });
+}
+
+// A sliver just taller than its texture on 4096 x 4096 against the same on 256 x 256: the cost follows the rows
+// the sliver covers (16 times as many), not the texture's area (256 times as large).
+void BM_PaintSliverOnALargeTexture(benchmark::State& state)
+{
+    CompareTimedWithBaseline(
+        state, 48.0, [] { return PaintSliver(4096, 1.01f); }, [] { return PaintSliver(256, 1.01f); });
+}
+
+// A sliver 32,768 textures tall against one a texture tall: the rows it crosses again are worked out.
+void BM_PaintSliverManyTexturesTall(benchmark::State& state)
+{
+    CompareTimedWithBaseline(
+        state, 20.0, [] { return PaintSliver(64, 32768.0f); }, [] { return PaintSliver(64, 1.01f); });
+}
+
 BENCHMARK(BM_RegistryScan)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_RegistryScanManyRecords)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_FullLoad)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_AttachRules)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PickingFewSpheresCrossed)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_PickingAllSpheresCrossed)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_PaintSliverOnALargeTexture)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_PaintSliverManyTexturesTall)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 

@@ -4,7 +4,9 @@
 #include "game/AutoRegistry.h"
 #include "game/DecalData.h"
 #include "game/DecalRegistry.h"
+#include "game/Part.h"
 #include "game/PartData.h"
+#include "platform/RuntimeRandom.h"
 #include "tagfile/TagFileReader.h"
 #include "tagfile/TagFileWriter.h"
 #include "tagfile/Tags.h"
@@ -24,8 +26,18 @@ void RemoveEverything(Auto& car)
         car.RemovePart(car.parts[0]);
 }
 
-// The car registry's header read, the full load, a car with every non-custom part attached, that car's record
-// saved and loaded into a new car, then every part of both removed.
+// Every part of the car painted in a random colour, from a fixed seed so that a run repeats.
+void PaintEverything(Auto& car)
+{
+    RuntimeSrand(1);
+    for (unsigned i = 0; i < car.parts.Count(); ++i) {
+        if (car.parts[i] != nullptr)
+            car.parts[i]->PaintRandom(&car);
+    }
+}
+
+// The car registry's header read, the full load, a car with every non-custom part attached and painted, that
+// car's record saved and loaded into a new car, then every part of both removed.
 void LoadAsCar(const FuzzDataFolder& folder)
 {
     InitAllAutoData();
@@ -39,6 +51,7 @@ void LoadAsCar(const FuzzDataFolder& folder)
         if (part != nullptr && !part->custom)
             car.AddPart(part->id, 3.0f, 0.0f, 99999, false);
     }
+    PaintEverything(car);
     const std::string saved = folder.Path("saved.bin");
     TagFileWriter writer;
     if (writer.Open(saved.c_str(), CARFILE.Id())) {

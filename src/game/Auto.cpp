@@ -512,7 +512,7 @@ void Auto::Load(TagFileReader& reader)
 {
     // The look-ahead stays inside the record: an empty one has no CAR_ID.
     int modelNumber = 0;
-    if (reader.HasChildren()) {
+    if (reader.HoldsChildren()) {
         TagFileReader::Position start;
         reader.SavePosition(start);
         if (reader.FindNext(CAR_ID.Id()))

@@ -91,9 +91,9 @@ void AutoData::ReadHeader()
     });
 }
 
-void AutoData::LoadFull()
+void AutoData::ReadRecords(Records records)
 {
-    ModelProgress(QenStr("AutoData for \"") + name + "\" loading full..");
+    const bool all = records == Records::All;
     TagFileReader reader;
     PtrArray<Material> materials(0, NoDelete<Material>, 16);
     // Append keeps file order (Add would fill an empty slot first). A texture or material that cannot be built
@@ -106,14 +106,16 @@ void AutoData::LoadFull()
                 reader.ReadString(&name);
             } else if (tag == CD_MINSKILL.Id()) {
                 reader.ReadInt(&minSkill);
-            } else if (tag == CD_TEXTURE.Id()) {
-                textures.Append(RunKeeper::Keep(RunKeeper::kModels, ReadTextureChunk(reader).release()));
-            } else if (tag == CD_MATERIAL.Id()) {
-                materials.Append(RunKeeper::Keep(RunKeeper::kModels, ReadMaterialChunk(reader, textures).release()));
             } else if (tag == CD_PARTDATA.Id()) {
                 auto* part = new PartData;
                 parts.Append(part);
                 part->Load(reader, materials);
+            } else if (!all) {
+                reader.Skip();
+            } else if (tag == CD_TEXTURE.Id()) {
+                textures.Append(RunKeeper::Keep(RunKeeper::kModels, ReadTextureChunk(reader).release()));
+            } else if (tag == CD_MATERIAL.Id()) {
+                materials.Append(RunKeeper::Keep(RunKeeper::kModels, ReadMaterialChunk(reader, textures).release()));
             } else if (tag == CD_AUTOMESH.Id()) {
                 RunKeeper::Keep(RunKeeper::kModels, ReadMeshChunk(reader, autoMeshes, materials));
             } else if (tag == CD_SPECMESH.Id()) {
@@ -126,6 +128,12 @@ void AutoData::LoadFull()
         });
     }
     PartsChanged();
+}
+
+void AutoData::LoadFull()
+{
+    ModelProgress(QenStr("AutoData for \"") + name + "\" loading full..");
+    ReadRecords(Records::All);
 
     LinkMeshesToParts();
     for (unsigned i = 0; i < parts.Count(); ++i) {

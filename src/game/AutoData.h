@@ -30,6 +30,18 @@ public:
     void ReadHeader();
     void LoadFull();
 
+    // What a walk of the car file's CARDATA block reads.
+    enum class Records {
+        // CD_ID, CD_NAME, CD_MINSKILL and the part models; meshes, textures, materials and sounds are passed
+        // over, so the part models' multi-materials name no materials.
+        PartModels,
+        // Every record LoadFull builds from.
+        All,
+    };
+    // The one walk of a car file's CARDATA block, in file order, shared by LoadFull and the part-models load.
+    // A file that cannot be opened, or without the block, adds nothing.
+    void ReadRecords(Records records);
+
     // The first part model with that number. An unknown number is fatal ("Tried to find non-existent PartData
     // with ModelNumber == "); null is returned when the fatal output lets the program go on.
     PartData* FindPartData(int modelNumber);

@@ -12,6 +12,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -30,9 +33,9 @@ int Truncate(float value)
 }
 
 // trunc(value) mod size, in 0 .. size - 1 (value finite, size at least 1).
-int Wrap(float value, int size)
+int Wrap(double value, int size)
 {
-    const double whole = std::trunc(static_cast<double>(value));
+    const double whole = std::trunc(value);
     // Integer arithmetic where the value fits: the painters wrap every sample.
     if (std::fabs(whole) < 9.0e15) {
         const int64_t cell = static_cast<int64_t>(whole) % size;
@@ -49,37 +52,283 @@ struct TexelPoint {
     float x, y;
 };
 
+// The x of edge a -> b at row y when the row crosses it (0 <= t <= 1), in the float arithmetic the painters
+// use; where a float difference or product overflows, the same in double, which holds every such value.
+std::optional<double> EdgeX(const TexelPoint& a, const TexelPoint& b, float y)
+{
+    // A flat edge has no t in 0..1 (its quotient is infinite or not a number).
+    if (b.y == a.y)
+        return std::nullopt;
+    const float rise = y - a.y;
+    const float height = b.y - a.y;
+    const float width = b.x - a.x;
+    if (std::isfinite(rise) && std::isfinite(height) && std::isfinite(width)) {
+        const float t = rise / height;
+        if (!(t >= 0.0f && t <= 1.0f))
+            return std::nullopt;
+        const float x = width * t + a.x;
+        if (std::isfinite(x))
+            return x;
+    }
+    const double t = (double(y) - a.y) / (double(b.y) - a.y);
+    if (!(t >= 0.0 && t <= 1.0))
+        return std::nullopt;
+    return (double(b.x) - a.x) * t + a.x;
+}
+
+// The smallest and largest x of the edges that row y crosses, from the start values 999 and -999.
+struct RowRun {
+    double xMin = 999.0;
+    double xMax = -999.0;
+};
+
+std::optional<RowRun> CrossingRun(const TexelPoint (&corner)[3], float y)
+{
+    RowRun run;
+    bool crossed = false;
+    for (int i = 0; i < 3; ++i) {
+        if (const std::optional<double> x = EdgeX(corner[i], corner[(i + 1) % 3], y)) {
+            run.xMin = std::min(run.xMin, *x);
+            run.xMax = std::max(run.xMax, *x);
+            crossed = true;
+        }
+    }
+    return crossed ? std::optional<RowRun>(run) : std::nullopt;
+}
+
 // The rows of a triangle, y = yMin, yMin + 0.25, ... while y <= yMax (stopping where a quarter no longer moves y):
-// visit(y, xMin, xMax) for each row an edge crosses, with the smallest and largest x of the edges there (start
-// values 999 and -999), until visit answers false. A row no edge crosses (a triangle of no height) is passed over.
+// visit(y, run) for each row an edge crosses, until visit answers false. A row no edge crosses (a triangle of no
+// height) is passed over.
 template <typename Visit>
 void ForEachCrossedRow(const TexelPoint (&corner)[3], float yMin, float yMax, Visit visit)
 {
     for (float y = yMin; y <= yMax;) {
-        float xMin = 999.0f;
-        float xMax = -999.0f;
-        bool crossed = false;
-        for (int i = 0; i < 3; ++i) {
-            const TexelPoint& a = corner[i];
-            const TexelPoint& b = corner[(i + 1) % 3];
-            // A flat edge has no t in 0..1 (its quotient is infinite or not a number).
-            if (b.y == a.y)
-                continue;
-            const float t = (y - a.y) / (b.y - a.y);
-            if (t >= 0.0f && t <= 1.0f) {
-                const float x = (b.x - a.x) * t + a.x;
-                xMin = std::min(xMin, x);
-                xMax = std::max(xMax, x);
-                crossed = true;
-            }
-        }
-        if (crossed && !visit(y, xMin, xMax))
+        const std::optional<RowRun> run = CrossingRun(corner, y);
+        if (run && !visit(y, *run))
             return;
         const float next = y + 0.25f;
         if (next == y)
             break;
         y = next;
     }
+}
+
+// A triangle within one texture span each way: every quarter-texel sample of every row is visited, and a texel
+// is written unless it is the one written just before.
+void PaintWithinOneSpan(Image* texture, const TexelPoint (&corner)[3], float yMin, float yMax, const Vector3& colour)
+{
+    const int w = texture->Width();
+    const int h = texture->Height();
+    int lastColumn = -999;
+    int lastRow = -999;
+    ForEachCrossedRow(corner, yMin, yMax, [&](float y, const RowRun& run) {
+        const float xMax = static_cast<float>(run.xMax);
+        for (float x = static_cast<float>(run.xMin); x <= xMax;) {
+            const int column = Wrap(x, w);
+            const int row = Wrap(y, h);
+            if (column != lastColumn || row != lastRow) {
+                PutTexel(texture, colour, column, row);
+                lastColumn = column;
+                lastRow = row;
+            }
+            const float next = x + 0.25f;
+            if (next == x)
+                break;
+            x = next;
+        }
+        return true;
+    });
+}
+
+// The texels of a texture that the rows of a triangle larger than the texture fall on, gathered per texture row
+// so that each is written once: a row is whole, or a list of column runs merged when painted. Work and memory
+// follow the rows and runs added, not the texture's area.
+class TexelRows {
+public:
+    TexelRows(int width, int height) : width_(width), rows_(static_cast<size_t>(height)) {}
+
+    bool AllWhole() const { return wholeRows_ == rows_.size(); }
+    int Width() const { return width_; }
+
+    // The columns a row's samples xMin, xMin + 0.25, ... up to xMax fall on: every one from int(xMin) to
+    // int(last sample), as quarter steps skip no integer.
+    static std::pair<double, double> Columns(const RowRun& run)
+    {
+        return {std::trunc(run.xMin), std::trunc(run.xMin + 0.25 * std::floor((run.xMax - run.xMin) * 4.0))};
+    }
+
+    // Columns first .. last (whole numbers, first <= last) of the texture row that y falls on.
+    void Add(float y, double first, double last)
+    {
+        Row& row = rows_[static_cast<size_t>(Wrap(y, static_cast<int>(rows_.size())))];
+        if (row.whole)
+            return;
+        if (last - first + 1.0 >= width_) {
+            row.whole = true;
+            row.runs.clear();
+            row.runs.shrink_to_fit();
+            ++wholeRows_;
+            return;
+        }
+        const int from = Wrap(first, width_);
+        const int to = from + static_cast<int>(last - first) + 1;
+        if (to <= width_) {
+            row.runs.emplace_back(from, to);
+        } else {
+            row.runs.emplace_back(from, width_);
+            row.runs.emplace_back(0, to - width_);
+        }
+    }
+
+    void Paint(Image* texture, const Vector3& colour)
+    {
+        for (size_t r = 0; r < rows_.size(); ++r) {
+            Row& row = rows_[r];
+            const int y = static_cast<int>(r);
+            if (row.whole)
+                row.runs.assign(1, {0, width_});
+            std::sort(row.runs.begin(), row.runs.end());
+            int painted = 0;  // columns below this are written
+            for (const auto& [from, to] : row.runs) {
+                for (int x = std::max(from, painted); x < to; ++x)
+                    PutTexel(texture, colour, x, y);
+                painted = std::max(painted, to);
+            }
+        }
+    }
+
+private:
+    struct Row {
+        bool whole = false;
+        std::vector<std::pair<int, int>> runs;  // columns from .. to, to excluded
+    };
+    int width_;
+    std::vector<Row> rows_;
+    size_t wholeRows_ = 0;
+};
+
+// The union of the runs of rows n, n + perSpan, ... n + spans x perSpan, which all fall on one texture row, for
+// edges that move less than an eighth of a texel per span: neighbouring runs touch, so the union reaches from the
+// smallest first column to the largest last one. The first column moves with the edge, so it is smallest at an
+// end; the last sample is the run's start plus whole quarters, so it is largest at an end or where the run gains
+// or loses a quarter, and those rows are looked at too.
+template <typename RowAt>
+void AddSpanUnion(TexelRows& rows, const TexelPoint (&corner)[3], int64_t n, int64_t spans, int64_t perSpan,
+                  RowAt rowAt)
+{
+    double first = std::numeric_limits<double>::infinity();
+    double last = -std::numeric_limits<double>::infinity();
+    std::optional<double> widthAtStart;
+    std::optional<double> widthAtEnd;
+    const auto take = [&](int64_t k) {
+        k = std::clamp<int64_t>(k, 0, spans);
+        const std::optional<RowRun> run = CrossingRun(corner, rowAt(n + k * perSpan));
+        if (!run)
+            return std::optional<double>();
+        const auto [from, to] = TexelRows::Columns(*run);
+        first = std::min(first, from);
+        last = std::max(last, to);
+        return std::optional<double>((run->xMax - run->xMin) * 4.0);
+    };
+    widthAtStart = take(0);
+    widthAtEnd = take(spans);
+    if (widthAtStart && widthAtEnd && last - first + 1.0 < rows.Width()) {
+        // The quarters a run holds change where its width, straight in k, passes a whole number of quarters.
+        const double w0 = *widthAtStart;
+        const double w1 = *widthAtEnd;
+        for (double m = std::floor(std::min(w0, w1)) + 1.0; m <= std::max(w0, w1); m += 1.0) {
+            const double k = double(spans) * (m - w0) / (w1 - w0);
+            for (int64_t near = int64_t(std::floor(k)) - 1; near <= int64_t(std::ceil(k)) + 1; ++near)
+                take(near);
+        }
+    }
+    if (first <= last)
+        rows.Add(rowAt(n), first, last);
+}
+
+// Rows past this are not stepped: a float no longer moves by a quarter there.
+constexpr double kLastSteppedRow = 4194304.0;  // 2^22
+
+// Rows y = yMin + 0.25 n of a triangle taller than a few texture spans, gathered into rows. Between the heights of
+// its corners (and zero, where int() changes direction) the edges a row crosses stay the same, so a row's run
+// moves with y along straight lines. Where those lines move less than an eighth of a texel per texture span, the
+// runs of the rows that fall on one texture row touch from span to span: their union runs from the first span's
+// run to the last one's, and is worked out from those two instead of walking every span. Steeper edges are walked
+// row by row, until every texture row is whole.
+void GatherTallRows(TexelRows& rows, const TexelPoint (&corner)[3], float yMin, float yMax, int h)
+{
+    const double top = std::min({corner[0].y, corner[1].y, corner[2].y});
+    const double bottom = std::min<double>(yMax, kLastSteppedRow);
+    if (std::fabs(yMin) >= kLastSteppedRow || top > bottom) {
+        if (const std::optional<RowRun> run = CrossingRun(corner, yMin)) {
+            const auto [first, last] = TexelRows::Columns(*run);
+            rows.Add(yMin, first, last);
+        }
+        return;
+    }
+    std::vector<double> cuts = {top, bottom};
+    for (const double cut : {double(corner[0].y), double(corner[1].y), double(corner[2].y), 0.0}) {
+        if (cut > top && cut < bottom)
+            cuts.push_back(cut);
+    }
+    std::sort(cuts.begin(), cuts.end());
+    const int64_t perSpan = int64_t(h) * 4;
+    const auto rowAt = [&](int64_t n) { return static_cast<float>(double(yMin) + 0.25 * double(n)); };
+    for (size_t piece = 0; piece + 1 < cuts.size(); ++piece) {
+        const double from = cuts[piece];
+        const double to = cuts[piece + 1];
+        const bool lastPiece = piece + 2 == cuts.size();
+        const int64_t nFirst = static_cast<int64_t>(std::ceil((from - yMin) * 4.0));
+        int64_t nLast = static_cast<int64_t>(std::floor((to - yMin) * 4.0));
+        if (!lastPiece && double(yMin) + 0.25 * double(nLast) >= to)
+            --nLast;
+        if (nLast < nFirst)
+            continue;
+        // How far the piece's edges move across one texture span, and whether a run's start values can take part.
+        double drift = 0.0;
+        bool clamped = false;
+        const double middle = 0.5 * (from + to);
+        for (int i = 0; i < 3; ++i) {
+            const TexelPoint& a = corner[i];
+            const TexelPoint& b = corner[(i + 1) % 3];
+            if (std::min(a.y, b.y) <= middle && std::max(a.y, b.y) >= middle && a.y != b.y)
+            {
+                drift = std::max(drift, std::fabs((double(b.x) - a.x) / (double(b.y) - a.y)) * h);
+                clamped = clamped || std::max(std::fabs(a.x), std::fabs(b.x)) >= 999.0f;
+            }
+        }
+        if (drift <= 0.125 && !clamped) {
+            for (int64_t n = nFirst; n <= nLast && n < nFirst + perSpan; ++n)
+                AddSpanUnion(rows, corner, n, (nLast - n) / perSpan, perSpan, rowAt);
+        } else {
+            for (int64_t n = nFirst; n <= nLast && !rows.AllWhole(); ++n) {
+                if (const std::optional<RowRun> run = CrossingRun(corner, rowAt(n))) {
+                    const auto [first, last] = TexelRows::Columns(*run);
+                    rows.Add(rowAt(n), first, last);
+                }
+            }
+        }
+    }
+}
+
+// A triangle larger than the texture: its samples fall on the texels again and again, so they are gathered per
+// texture row first and every texel is written once afterwards. A triangle a few spans tall has its rows stepped
+// as the small path steps them; a taller one has the rows that fall on one texture row worked out together.
+void PaintAcrossSpans(Image* texture, const TexelPoint (&corner)[3], float yMin, float yMax, const Vector3& colour)
+{
+    const int w = texture->Width();
+    const int h = texture->Height();
+    TexelRows rows(w, h);
+    if (double(yMax) - yMin <= 4.0 * h) {
+        ForEachCrossedRow(corner, yMin, yMax, [&](float y, const RowRun& run) {
+            const auto [first, last] = TexelRows::Columns(run);
+            rows.Add(y, first, last);
+            return !rows.AllWhole();
+        });
+    } else {
+        GatherTallRows(rows, corner, yMin, yMax, h);
+    }
+    rows.Paint(texture, colour);
 }
 
 struct SqrtTables {
@@ -158,70 +407,10 @@ void RasterTriangle(Image* texture, const Polygon& polygon, const Vector3& colou
         yMin = std::min(yMin, p.y);
         yMax = std::max(yMax, p.y);
     }
-
-    if (double(xHigh) - xLow <= w && double(yMax) - yMin <= h) {
-        // Within one texture span: every quarter-texel sample of every row is visited, and a texel is written
-        // unless it is the one written just before.
-        int lastColumn = -999;
-        int lastRow = -999;
-        ForEachCrossedRow(corner, yMin, yMax, [&](float y, float xMin, float xMax) {
-            for (float x = xMin; x <= xMax;) {
-                const int column = Wrap(x, w);
-                const int row = Wrap(y, h);
-                if (column != lastColumn || row != lastRow) {
-                    PutTexel(texture, colour, column, row);
-                    lastColumn = column;
-                    lastRow = row;
-                }
-                const float next = x + 0.25f;
-                if (next == x)
-                    break;
-                x = next;
-            }
-            return true;
-        });
-        return;
-    }
-
-    // Larger than the texture: its samples fall on the texels again and again, so they are gathered per texture
-    // row first and every texel is written once afterwards. A row's samples xMin, xMin + 0.25, ... up to xMax hit
-    // every column from int(xMin) to int(last sample) (quarter steps skip no integer); a run of w columns or more
-    // covers the texture row. Runs go into per-row difference counts; the walk ends once every row is covered.
-    std::vector<int32_t> runEdges((size_t(w) + 1) * size_t(h), 0);
-    std::vector<bool> covered(size_t(h), false);
-    int coveredRows = 0;
-    ForEachCrossedRow(corner, yMin, yMax, [&](float y, float xMin, float xMax) {
-        const int row = Wrap(y, h);
-        if (covered[row])
-            return true;
-        const double first = std::trunc(double(xMin));
-        const double last = std::trunc(double(xMin) + 0.25 * std::floor((double(xMax) - xMin) * 4.0));
-        if (last - first + 1.0 >= w) {
-            covered[row] = true;
-            return ++coveredRows < h;
-        }
-        int32_t* edges = &runEdges[size_t(row) * (size_t(w) + 1)];
-        const int from = Wrap(xMin, w);
-        const int to = from + int(last - first) + 1;
-        ++edges[from];
-        if (to <= w) {
-            --edges[to];
-        } else {
-            --edges[w];
-            ++edges[0];
-            --edges[to - w];
-        }
-        return true;
-    });
-    for (int row = 0; row < h; ++row) {
-        const int32_t* edges = &runEdges[size_t(row) * (size_t(w) + 1)];
-        int32_t runs = 0;
-        for (int column = 0; column < w; ++column) {
-            runs += edges[column];
-            if (covered[row] || runs > 0)
-                PutTexel(texture, colour, column, row);
-        }
-    }
+    if (double(xHigh) - xLow <= w && double(yMax) - yMin <= h)
+        PaintWithinOneSpan(texture, corner, yMin, yMax, colour);
+    else
+        PaintAcrossSpans(texture, corner, yMin, yMax, colour);
 }
 
 unsigned char NearestPaletteIndex(const Vector3& colour, const unsigned char* palette)

@@ -3,17 +3,21 @@
 #include "tagfile/TagFileReader.h"
 
 // Walks the children of the chunk whose header the reader returned last: visit(tag) runs once per child, with
-// the child's header read, and reads or skips the child's payload. A chunk without the children bit (a leaf, or
-// a container written without children, which reads back like a leaf of length 0) has no children to walk: its
-// payload is skipped and visit never runs, so a loader never takes the chunks after it for its own. Either way
+// the child's header read, and reads or skips the child's payload. A chunk that holds no children (a leaf, or a
+// container with an empty payload, children bit or not) has none to walk: its payload is skipped and visit never
+// runs, so a loader never takes the chunks after it for its own. After each visit the walk goes on from the
+// child's end, whatever visit read of it, so a payload read in part is never taken for chunk headers. Either way
 // the reader ends at the chunk's end, ready for its next sibling. Every loader walks its container through this.
 template <typename Visit>
 void ForEachChild(TagFileReader& reader, Visit&& visit)
 {
-    if (!reader.HasChildren()) {
+    if (!reader.HoldsChildren()) {
         reader.Skip();
         return;
     }
-    while (reader.NextChunk())
+    while (reader.NextChunk()) {
+        const int level = reader.Level();
         visit(reader.Tag());
+        reader.LeaveChunk(level);
+    }
 }

@@ -296,6 +296,19 @@ void TagFileReader::Skip()
         state_.pos = state_.levelEnd[state_.depth];
 }
 
+void TagFileReader::LeaveChunk(int level)
+{
+    Position& s = state_;
+    // A level whose end is still owed a false answer is open: the loop over its children has not ended.
+    const int openDepth = s.depth + std::max(s.pendingEnds - 1, 0);
+    if (!open_ || Failed() || level < 1 || level >= kLevels || openDepth < level)
+        return;
+    s.pos = s.levelEnd[level];
+    s.depth = level;
+    s.pendingEnds = 0;
+    s.touched = false;
+}
+
 bool TagFileReader::Find(int tag)
 {
     Rewind();

@@ -69,8 +69,22 @@ public:
     // the chunk returned last when only part of its payload was read.
     bool NextChunk();
 
+    // The nesting level of the chunk NextChunk returned last (the root's is 1), to hand to LeaveChunk.
+    int Level() const { return state_.depth; }
+    // Moves to the end of the chunk that NextChunk returned at level, whatever of its payload or children was
+    // read, so that the next NextChunk answers for that chunk's next sibling. Nothing when the walk of its
+    // children has already ended.
+    void LeaveChunk(int level);
+
     int Tag() const { return state_.tag; }
     bool HasChildren() const { return state_.hasChildren; }
+    // The chunk whose header NextChunk returned last has children to walk: its children bit is set and its
+    // payload is not empty. A container written without children reads back like a leaf of length 0, and one
+    // whose bit is set over an empty payload has nothing to walk either.
+    bool HoldsChildren() const
+    {
+        return state_.hasChildren && state_.depth > 0 && state_.pos < state_.levelEnd[state_.depth];
+    }
     uint32_t TypeBits() const { return state_.typeBits; }
     uint32_t Length() const { return length_; }
 

@@ -15,6 +15,8 @@
 #include "ModelFixture.h"
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -411,6 +413,102 @@ TEST_F(AutoDataTest, AnEmptyCarDataBlockGivesAnEmptyModel)
     EXPECT_TRUE(model->loadedFull);
     EXPECT_EQ(model->id, 0);
     EXPECT_EQ(model->parts.Count(), 0u);
+}
+
+TEST_F(AutoDataTest, EmptyContainersWithTheChildrenBitHoldNothing)
+{
+    using namespace CarTags;
+    // An empty ignition record with the bit set, then two part models: the load keeps both.
+    TagFileBytes ignition = CarDataStart();
+    ignition.Header(CD_SOUND_IGNITION | TagFileBytes::kChildren, 0);
+    AppendPart(ignition, CD_PARTDATA, PartOf(1));
+    AppendPart(ignition, CD_PARTDATA, PartOf(2));
+    ignition.Int(CD_MINSKILL, 4);
+    ignition.End().End();
+    temp_.WriteFile("Data/Cars/car.car", ignition.Data());
+    LoadRegistry();
+    AutoData* model = FindAutoData(kCar, true);
+    ASSERT_NE(model, nullptr);
+    ASSERT_EQ(model->parts.Count(), 2u);
+    EXPECT_EQ(model->parts[1]->id, 2);
+    ASSERT_EQ(model->sounds.ignition.Count(), 1u);
+    EXPECT_EQ(model->sounds.ignition[0]->partId, 0);
+    EXPECT_EQ(model->minSkill, 4);
+
+    // An empty CARDATA block with the bit set: the root's chunks after it are not the model's.
+    ResetAutoRegistry();
+    TagFileBytes block;
+    block.Begin(CARFILE).Int(VERSION, 1).Header(CARDATA | TagFileBytes::kChildren, 0);
+    block.Int(CD_ID, kCar).String(CD_NAME, "Stray").Int(CD_MINSKILL, 3);
+    AppendPart(block, CD_PARTDATA, PartOf(1));
+    block.End();
+    temp_.WriteFile("Data/Cars/car.car", block.Data());
+    LoadRegistry();
+    ASSERT_EQ(AllAutoData.Count(), 1u);
+    EXPECT_EQ(AllAutoData[0]->id, 0);
+    EXPECT_EQ(AllAutoData[0]->minSkill, 0);
+    ASSERT_EQ(FindAutoData(0, true), AllAutoData[0]);
+    EXPECT_EQ(AllAutoData[0]->id, 0);
+    EXPECT_STREQ(AllAutoData[0]->name.c_str(), "");
+    EXPECT_EQ(AllAutoData[0]->parts.Count(), 0u);
+}
+
+// Three part models, the second (or a mesh before them) with one damaged chunk that its loader reads only in
+// part: the load goes on from that chunk's end and keeps every record after it.
+TEST_F(AutoDataTest, ChunksReadInPartLeaveTheRecordsAfterThem)
+{
+    using namespace CarTags;
+    const auto mesh = [](TagFileBytes& f, bool secondCount) {
+        f.Begin(CD_AUTOMESH).Int(MESH_NUMPOLYS, 1).Int(MESH_NUMVERTS, 3);
+        if (secondCount)
+            f.Int(MESH_NUMPOLYS, 1);
+        f.String(MESH_NAME, "mesh2").Int(MESH_INDEX, 0);
+        for (int v = 0; v < 3; ++v)
+            f.Begin(MESH_VERT).Raw(VERT_LOC, std::vector<uint8_t>(12, 0)).End();
+        f.Begin(MESH_POLY).Int(POLY_VERTINDEX1, 0).Int(POLY_VERTINDEX2, 1).Int(POLY_VERTINDEX3, 2).End();
+        f.End();
+    };
+    const struct {
+        const char* name;
+        bool secondCount;
+        std::vector<uint8_t> attach;  // the second part's PD_ATTACHDEP
+        std::optional<std::vector<uint8_t>> switches;  // its MMAT_SWITCHPOLYLIST, when it has a multi-material
+        std::vector<int> attachDeps;  // what its attach list then starts with
+    } cases[] = {
+        {"a second MESH_NUMPOLYS after MESH_NUMVERTS", true, {1, 0, 0, 0}, std::nullopt, {1, -1}},
+        {"a 2-byte PD_ATTACHDEP", false, {1, 0}, std::nullopt, {-1}},
+        {"a 6-byte PD_ATTACHDEP", false, {1, 0, 0, 0, 9, 9}, std::nullopt, {1, -1}},
+        {"a 2-byte MMAT_SWITCHPOLYLIST", false, {1, 0, 0, 0}, std::vector<uint8_t>{3, 0}, {1, -1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetAutoRegistry();
+        TagFileBytes file = CarDataStart();
+        mesh(file, c.secondCount);
+        AppendPart(file, CD_PARTDATA, PartOf(1));
+        file.Begin(CD_PARTDATA).Int(PD_ID, 2).Raw(PD_ATTACHDEP, c.attach);
+        if (c.switches)
+            file.Begin(PD_MULTIMAT).Int(MMAT_MATERIALINDEX, 666).Raw(MMAT_SWITCHPOLYLIST, *c.switches).End();
+        file.String(PD_MESHNAME, "mesh2").Int(PD_REGION, 3).End();
+        AppendPart(file, CD_PARTDATA, PartOf(3));
+        file.End().End();
+        temp_.WriteFile("Data/Cars/car.car", file.Data());
+        LoadRegistry();
+        AutoData* model = FindAutoData(kCar, true);
+        ASSERT_NE(model, nullptr);
+        ASSERT_EQ(model->parts.Count(), 3u);
+        ASSERT_EQ(model->autoMeshes.Count(), 1u);
+        const PartData* second = model->parts[1];
+        EXPECT_EQ(second->mesh, model->autoMeshes[0]);
+        EXPECT_EQ(second->region, 3);
+        EXPECT_EQ(std::vector<int>(second->attachDeps, second->attachDeps + c.attachDeps.size()), c.attachDeps);
+        EXPECT_EQ(second->multiMat != nullptr, c.switches.has_value());
+        if (second->multiMat) {
+            ASSERT_EQ(second->multiMat->materials.Count(), 1u);
+            EXPECT_EQ(second->multiMat->switchPolys, std::vector<int32_t>{-1});
+        }
+        EXPECT_EQ(model->parts[2]->id, 3);
+    }
 }
 
 TEST_F(AutoDataTest, ARefusedTextureKeepsItsNumber)

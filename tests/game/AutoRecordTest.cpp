@@ -182,6 +182,45 @@ TEST_F(AutoRecordTest, APartRecordWrittenWithoutChildrenLeavesTheChunksAfterIt)
     EXPECT_EQ(car->FindPart(2), real);
 }
 
+TEST_F(AutoRecordTest, APartRecordWithTheChildrenBitOverNoPayloadLeavesTheChunksAfterIt)
+{
+    TagFileBytes file;
+    file.Begin(CARFILE).Int(VERSION, 1);
+    file.Begin(kCarTag).Int(CAR_ID, kCar);
+    file.Header(CAR_PART | TagFileBytes::kChildren, 0);
+    file.Int(CAR_REPAIRTIME, 30).Int(CAR_CAREERNUM, 6).End();
+    file.Int(CAR_REPAIRTIME, 99).End();
+    std::unique_ptr<Auto> car = Loaded(file.Data());
+    EXPECT_EQ(car->parts.Count(), 1u);
+    EXPECT_EQ(car->RepairTime, 30);
+    EXPECT_EQ(car->CareerNum, 6);
+}
+
+TEST_F(AutoRecordTest, AnEmptyCarRecordWithTheChildrenBitTakesNoModelFromTheNextRecord)
+{
+    TagFileBytes file;
+    file.Begin(CARFILE).Int(VERSION, 1);
+    file.Header(kCarTag | TagFileBytes::kChildren, 0);
+    file.Begin(kCarTag).Int(CAR_ID, kOther).Int(CAR_REPAIRTIME, 9).End();
+    file.End();
+    temp_.WriteFile("in.bin", file.Data());
+    TagFileReader reader;
+    ASSERT_EQ(reader.Open("in.bin", static_cast<int>(CARFILE)), 1);
+    ASSERT_TRUE(reader.Find(static_cast<int>(kCarTag)));
+    auto car = std::make_unique<Auto>(kCar);
+    car->Load(reader);
+    EXPECT_TRUE(HasFatal("Couldn't find Auto with ModelNumber == 0")) << "no CAR_ID in the empty record";
+    EXPECT_EQ(car->RepairTime, 0);
+
+    ASSERT_TRUE(reader.NextChunk());
+    EXPECT_EQ(reader.Tag(), static_cast<int>(kCarTag));
+    Auto next(kCar);
+    next.Load(reader);
+    ASSERT_NE(next.model, nullptr);
+    EXPECT_EQ(next.model->id, kOther);
+    EXPECT_EQ(next.RepairTime, 9);
+}
+
 TEST_F(AutoRecordTest, AnEmptyCarRecordLeavesTheNextRecordToTheCaller)
 {
     TagFileBytes file;

@@ -78,6 +78,23 @@ TEST_F(DecalRegistryTest, ARecordWrittenWithoutChildrenIsADecalOfDefaults)
     EXPECT_EQ(FindDecalData(20), AllDecalData[2]);
 }
 
+TEST_F(DecalRegistryTest, ARecordWithTheChildrenBitOverNoPayloadIsADecalOfDefaults)
+{
+    TagFileBytes file;
+    file.Begin(DECALFILE).Int(VERSION, 1);
+    file.Header(DECALDATA | TagFileBytes::kChildren, 0);
+    file.Begin(DECALDATA).Int(DD_ID, 10).String(DD_NAME, "flame").End();
+    file.Begin(DECALDATA).Int(DD_ID, 20).String(DD_NAME, "star").End();
+    file.End();
+    temp_.WriteFile("Data/Decals/pack.dpk", file.Data());
+    LoadAllDecalData();
+
+    ASSERT_EQ(AllDecalData.Count(), 3u);
+    EXPECT_STREQ(AllDecalData[0]->name.c_str(), "Unnamed");
+    EXPECT_STREQ(AllDecalData[1]->name.c_str(), "flame");
+    EXPECT_STREQ(AllDecalData[2]->name.c_str(), "star");
+}
+
 TEST_F(DecalRegistryTest, DefaultsOfANewDecal)
 {
     DecalData decal;

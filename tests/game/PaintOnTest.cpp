@@ -12,9 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <set>
 #include <utility>
 #include <vector>
@@ -215,6 +217,114 @@ TEST_F(PaintOnTest, TrianglesLargerThanTheTextureWrapEveryRowIntoIt)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Painted(4, 4, c.uv), c.expected);
     }
+}
+
+// The fill as the painters state it, step by step in float: rows y = yMin, yMin + 0.25, ... (yMin, yMax from the
+// start values 999 and -999) while y <= yMax; in each row an edge counts when t = (y - A.y) / (B.y - A.y) lies
+// in 0..1, at x = (B.x - A.x) t + A.x; xMin, xMax start at 999 and -999; samples x = xMin, xMin + 0.25, ...
+// while x <= xMax land on (int(x) mod w, int(y) mod h). A row no edge crosses paints nothing.
+std::set<Texel> FilledByTheRule(int w, int h, const std::vector<Vector2>& uv)
+{
+    float ax[3], ay[3];
+    float yMin = 999.0f, yMax = -999.0f;
+    for (int i = 0; i < 3; ++i) {
+        ax[i] = float(w) * uv[i].u;
+        ay[i] = float(h) * uv[i].v;
+        yMin = std::min(yMin, ay[i]);
+        yMax = std::max(yMax, ay[i]);
+    }
+    const auto wrap = [](float value, int size) { return ((int(value) % size) + size) % size; };
+    std::set<Texel> texels;
+    for (float y = yMin; y <= yMax; y += 0.25f) {
+        float xMin = 999.0f, xMax = -999.0f;
+        bool crossed = false;
+        for (int i = 0; i < 3; ++i) {
+            const int j = (i + 1) % 3;
+            if (ay[j] == ay[i])
+                continue;
+            const float t = (y - ay[i]) / (ay[j] - ay[i]);
+            if (t >= 0.0f && t <= 1.0f) {
+                const float x = (ax[j] - ax[i]) * t + ax[i];
+                xMin = std::min(xMin, x);
+                xMax = std::max(xMax, x);
+                crossed = true;
+            }
+        }
+        if (!crossed)
+            continue;
+        for (float x = xMin; x <= xMax; x += 0.25f)
+            texels.insert({wrap(x, w), wrap(y, h)});
+    }
+    return texels;
+}
+
+TEST_F(PaintOnTest, FillEqualsTheRuleOnTwentyThousandTriangles)
+{
+    // Small textures so that the rule, sample by sample, stays cheap: triangles inside one texture span, a few
+    // spans across, and slivers up to twenty spans tall (mapping on a 1/64 grid, which the quarter steps keep
+    // exact).
+    std::mt19937 random(31);
+    const auto uniform = [&](float from, float to) { return std::uniform_real_distribution<float>(from, to)(random); };
+    const auto grid = [](float value) { return std::round(value * 64.0f) / 64.0f; };
+    for (int n = 0; n < 20000; ++n) {
+        const int w = 1 + int(random() % 9);
+        const int h = 1 + int(random() % 9);
+        std::vector<Vector2> uv(3);
+        switch (n % 4) {
+        case 0: {
+            const float u = uniform(-2, 2), v = uniform(-2, 2);
+            for (Vector2& corner : uv)
+                corner = Vector2(u + uniform(0, 1), v + uniform(0, 1));
+            break;
+        }
+        case 1:
+        case 2:
+            for (Vector2& corner : uv)
+                corner = Vector2(uniform(-1.5f, 1.5f), uniform(-1.5f, 1.5f));
+            break;
+        default: {
+            const float u = grid(uniform(-2, 2)), v = grid(uniform(-10, 0));
+            uv = {Vector2(u, v), Vector2(u + grid(uniform(0, 0.3f)), v), Vector2(u + grid(uniform(0, 0.3f)), v + grid(uniform(1, 20)))};
+            break;
+        }
+        }
+        const std::set<Texel> expected = FilledByTheRule(w, h, uv);
+        const std::set<Texel> painted = Painted(w, h, uv);
+        if (painted != expected) {
+            ADD_FAILURE() << "triangle " << n << " on " << w << " x " << h << ": (" << uv[0].u << ", " << uv[0].v
+                          << ") (" << uv[1].u << ", " << uv[1].v << ") (" << uv[2].u << ", " << uv[2].v << ")";
+            return;
+        }
+    }
+}
+
+TEST_F(PaintOnTest, EnormousCoordinatesPaintInsideTheTexture)
+{
+    // Finite coordinates whose differences overflow a float: every row of these reaches across the texture (its
+    // runs start at or left of 999 and end far right of it, or the other way round), so all of it is painted.
+    std::set<Texel> all;
+    for (int y = 0; y < 256; ++y) {
+        for (int x = 0; x < 256; ++x)
+            all.insert({x, y});
+    }
+    const struct {
+        const char* name;
+        std::vector<Vector2> uv;
+    } cases[] = {
+        {"an edge from far right to far left", {{1e36f, 0}, {-1e36f, 0.5f}, {0, 1e36f}}},
+        {"an edge from far left to far right", {{-1e36f, 0}, {1e36f, 0.5f}, {0, 1e36f}}},
+        {"the largest floats", {{-1.3e36f, 0}, {1.3e36f, 0.25f}, {0, 1.3e36f}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Painted(256, 256, c.uv), all);
+    }
+    // A top row where a quarter no longer moves a float is the only row: -4e36 lands on row 0, and its run
+    // reaches from -4e36 to 4e36.
+    EXPECT_EQ(Painted(4, 4, {{-1e36f, -1e36f}, {1e36f, 1e36f}, {1e36f, -1e36f}}),
+              (std::set<Texel>{{0, 0}, {1, 0}, {2, 0}, {3, 0}}));
+    // A sliver far out keeps to its texture too.
+    EXPECT_FALSE(Painted(4, 4, {{3e37f, -3e37f}, {3e37f, 3e37f}, {3.0000001e37f, 0}}).empty());
 }
 
 TEST_F(PaintOnTest, DegenerateTrianglesAndTexturesPaintNothing)

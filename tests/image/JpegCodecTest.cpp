@@ -237,6 +237,7 @@ TEST(JpegCodecCorpusTest, OutsideFilesDecodeOrFailCleanly)
 {
     if (!CorporaPresent()) GTEST_SKIP() << CorporaMissingReason();
     const std::vector<std::filesystem::path> files = CorpusFiles(CorporaRoot() / "jpeg");
+    int decoded = 0;
     for (const std::filesystem::path& file : files) {
         SCOPED_TRACE(file.filename().string());
         const std::vector<std::uint8_t> bytes = ReadFileBytes(file);
@@ -244,10 +245,15 @@ TEST(JpegCodecCorpusTest, OutsideFilesDecodeOrFailCleanly)
             JpegOptions options;
             options.mode = mode;
             if (JpegDecodeMemory("corpus.jpg", &options, bytes.data(), bytes.size()) == 1) {
+                ++decoded;
+                EXPECT_GT(JpegGetWidth(), 0);
+                EXPECT_GT(JpegGetHeight(), 0);
                 EXPECT_EQ(JpegGetPixels().size(), static_cast<std::size_t>(JpegGetWidth()) * JpegGetHeight() * 3);
             }
         }
     }
+    // The folder holds valid pictures as well as damaged ones: a walk that decodes none has read nothing.
+    EXPECT_GT(decoded, 0) << "no picture of " << files.size() << " files decoded";
 }
 
 } // namespace

@@ -396,15 +396,21 @@ TEST(PngCodecCorpusTest, OutsideFilesDecodeOrFailCleanly)
 {
     if (!CorporaPresent()) GTEST_SKIP() << CorporaMissingReason();
     const std::vector<std::filesystem::path> files = CorpusFiles(CorporaRoot() / "png");
+    int decoded = 0;
     for (const std::filesystem::path& file : files) {
         SCOPED_TRACE(file.filename().string());
         const std::vector<std::uint8_t> bytes = ReadFileBytes(file);
         PngOptions options;
         if (PngDecodeMemory("corpus.png", &options, bytes.data(), bytes.size()) == 1) {
+            ++decoded;
+            EXPECT_GT(PngGetWidth(), 0);
+            EXPECT_GT(PngGetHeight(), 0);
             EXPECT_EQ(PngGetPixels().size(),
                       static_cast<std::size_t>(PngGetWidth()) * PngGetHeight() * PngGetBytesPerPixel());
         }
     }
+    // The folder holds valid pictures as well as damaged ones: a walk that decodes none has read nothing.
+    EXPECT_GT(decoded, 0) << "no picture of " << files.size() << " files decoded";
 }
 
 } // namespace

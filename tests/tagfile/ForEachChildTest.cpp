@@ -84,4 +84,61 @@ TEST_F(ForEachChildTest, ALeafWhereAContainerBelongsIsPassedOverWhole)
     ExpectTheSiblingNext();
 }
 
+TEST_F(ForEachChildTest, AContainerWithTheChildrenBitOverAnEmptyPayloadIsNeverEntered)
+{
+    OpenAtRecord([](TagFileBytes& f) { f.Header(kRecord | TagFileBytes::kChildren, 0); });
+    EXPECT_TRUE(reader.HasChildren());
+    EXPECT_FALSE(reader.HoldsChildren());
+    EXPECT_TRUE(Visited().empty());
+    EXPECT_FALSE(reader.Failed());
+    ExpectTheSiblingNext();
+}
+
+// Each child's payload holds bytes that read like a chunk header (kValue, length 4, 7); the walk must go on from
+// the child's end whatever the visit read of it, and a visit that walks a container child only in part leaves
+// its other children alone.
+TEST_F(ForEachChildTest, TheWalkGoesOnFromEachChildsEndWhateverItsVisitRead)
+{
+    const std::vector<uint8_t> headerLike = TagFileBytes::Words({kValue | TagFileBytes::kInt, 4, 7});
+    OpenAtRecord([&](TagFileBytes& f) {
+        f.Begin(kRecord);
+        f.Raw(kValue, headerLike);  // not read at all
+        f.Raw(kValue, headerLike);  // its first four bytes read
+        f.Begin(kRecord).Int(kValue, 1).Raw(kValue, headerLike).End();  // one grandchild of two walked
+        f.Begin(kRecord).Begin(kRecord).Int(kValue, 2).End().End();  // its only grandchild walked, its end unasked
+        f.Int(kAfter, 3);
+        f.End();
+    });
+    std::vector<int> tags;
+    int child = 0;
+    ForEachChild(reader, [&](int tag) {
+        tags.push_back(tag);
+        int value = 0;
+        switch (child++) {
+        case 1:
+            EXPECT_TRUE(reader.ReadInt(&value));
+            break;
+        case 2:
+        case 3:
+            ASSERT_TRUE(reader.NextChunk());
+            if (child == 4) {
+                ForEachChild(reader, [&](int) { reader.Skip(); });
+            } else {
+                EXPECT_TRUE(reader.ReadInt(&value));
+                EXPECT_EQ(value, 1);
+            }
+            break;
+        case 4:
+            EXPECT_TRUE(reader.ReadInt(&value));
+            EXPECT_EQ(value, 3);
+            break;
+        default:
+            break;
+        }
+    });
+    EXPECT_EQ(tags, (std::vector<int>{kValue, kValue, kRecord, kRecord, kAfter}));
+    EXPECT_FALSE(reader.Failed());
+    ExpectTheSiblingNext();
+}
+
 }  // namespace
