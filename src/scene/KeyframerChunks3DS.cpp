@@ -61,7 +61,9 @@ bool ReadKeys(ByteReader& data, Track& track, uint32_t count, ReadValue readValu
         if (!ReadKeyHeader(data, *key, frame) || !readValue(data, *key)) return false;
         keys.push_back({frame, std::move(key)});
     }
-    std::stable_sort(keys.begin(), keys.end(), [](const ReadKey& a, const ReadKey& b) { return a.frame < b.frame; });
+    const auto earlier = [](const ReadKey& a, const ReadKey& b) { return a.frame < b.frame; };
+    // Files list their keys in frame order, which needs no sort.
+    if (!std::is_sorted(keys.begin(), keys.end(), earlier)) std::stable_sort(keys.begin(), keys.end(), earlier);
     for (ReadKey& read : keys)
         if (track.Insert(read.key.get(), read.frame)) read.key.release();
     return true;
