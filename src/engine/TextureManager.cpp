@@ -8,16 +8,15 @@ Texture* TextureManager::Find(const char* name) const
 {
     if (name == nullptr)
         return nullptr;
-    const auto found = byName_.find(name);
+    const auto found = byName_.find(std::string_view(name));
     return found == byName_.end() ? nullptr : *found->second;
 }
 
-std::unordered_map<std::string, std::list<Texture*>::iterator>::const_iterator
-TextureManager::Place(const Texture* texture) const
+TextureManager::Index::const_iterator TextureManager::Place(const Texture* texture) const
 {
     if (texture == nullptr)
         return byName_.end();
-    const auto found = byName_.find(texture->name.c_str());
+    const auto found = byName_.find(std::string_view(texture->name.c_str()));
     return found != byName_.end() && *found->second == texture ? found : byName_.end();
 }
 

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <list>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -61,12 +63,19 @@ public:
 private:
     // Load's work, building the chain for the image's format when chainFor says so.
     Texture* Load(const char* path, bool (*chainFor)(int format));
+    // Hashes names given as any text, so that a look-up makes no copy of the name.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+    using Index = std::unordered_map<std::string, std::list<Texture*>::iterator, NameHash, std::equal_to<>>;
+
     // Puts texture, whose name no held texture has, at the front and indexes it.
     void Hold(Texture* texture);
     // The index entry of texture when it is held.
-    std::unordered_map<std::string, std::list<Texture*>::iterator>::const_iterator Place(const Texture* texture) const;
+    Index::const_iterator Place(const Texture* texture) const;
 
     std::list<Texture*> textures_;
     // Where the held texture of each name sits in textures_.
-    std::unordered_map<std::string, std::list<Texture*>::iterator> byName_;
+    Index byName_;
 };
