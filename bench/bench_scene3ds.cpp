@@ -169,15 +169,9 @@ void BM_ObjectNames(benchmark::State& state)
 // One mesh and a location track of keys in frame order, each frame twice (about 1.4 MB for 80000 keys).
 std::vector<uint8_t> KeyTrackScene(int keys)
 {
-    S s;
-    s.BeginFile().BeginObject("box").Trimesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2, 0}}).End().End();
-    s.Begin(S::kKeyframer).Begin(S::kObjectTrack).NodeId(0).NodeHeader("box", 0xFFFF);
-    s.BeginTrack(S::kLocationKeys, static_cast<uint32_t>(keys));
-    for (int i = 0; i < keys; ++i) {
-        const int frame = i / 2;
-        s.Key(static_cast<uint16_t>(frame & 0xFFFF), static_cast<uint32_t>(frame) >> 16, {}, {float(i), 0, 0});
-    }
-    return s.EndAll().Data();
+    std::vector<Scene3dsShapes::LocationKey> track;
+    for (int i = 0; i < keys; ++i) track.push_back({i / 2, static_cast<float>(i)});
+    return Scene3dsShapes::LocationKeys(track);
 }
 
 // One mesh of the given vertices (a face for every three) and that many pivot chunks in its object track.

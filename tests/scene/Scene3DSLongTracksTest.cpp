@@ -24,23 +24,7 @@ namespace {
 
 using S = Scene3dsBytes;
 
-struct FileKey {
-    int frame;
-    float x;  // the key's value is (x, 0, 0) in the file's axes
-};
-
-// One mesh "box" and a location track for it holding keys in the order given.
-S BoxWithLocationKeys(const std::vector<FileKey>& keys)
-{
-    S s;
-    s.BeginFile().BeginObject("box").Trimesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2, 0}}).End().End();
-    s.Begin(S::kKeyframer).Begin(S::kObjectTrack).NodeId(0).NodeHeader("box", 0xFFFF);
-    s.BeginTrack(S::kLocationKeys, static_cast<uint32_t>(keys.size()));
-    // Frames above 65535 carry their high half in the low half of the flag word.
-    for (const FileKey& key : keys)
-        s.Key(static_cast<uint16_t>(key.frame & 0xFFFF), static_cast<uint32_t>(key.frame) >> 16, {}, {key.x, 0, 0});
-    return s.EndAll();
-}
+using FileKey = Scene3dsShapes::LocationKey;
 
 const Node3DS* NodeOf(const Scene3DS& scene, const Object3D* object)
 {
@@ -76,7 +60,7 @@ TEST(Scene3DSLongTracks, KeysTakeFrameOrderWithEqualFramesInFileOrder)
 {
     // Frames 0, 5, 5, 3, 9, 9, 0 read in that order: each key goes after every key of the same frame.
     const std::vector<FileKey> keys = {{0, 1}, {5, 2}, {5, 3}, {3, 4}, {9, 5}, {9, 6}, {0, 7}};
-    LoadedScene loaded(BoxWithLocationKeys(keys));
+    LoadedScene loaded(Scene3dsShapes::LocationKeys(keys));
     ASSERT_EQ(loaded->Error(), 0);
     const Node3DS* node = NodeOf(*loaded.scene, loaded->FindMesh("box"));
     ASSERT_NE(node, nullptr);
@@ -99,8 +83,8 @@ TEST(Scene3DSLongTracks, EightyThousandKeysInFrameOrderWithSomeOutOfOrder)
     keys.push_back({60000, kCount + 1});
     keys.push_back({3, kCount + 2});
     keys.push_back({119997, kCount + 3});
-    const S scene = BoxWithLocationKeys(keys);
-    ASSERT_GT(scene.Size(), 1400000u);
+    const std::vector<uint8_t> scene = Scene3dsShapes::LocationKeys(keys);
+    ASSERT_GT(scene.size(), 1400000u);
 
     LoadedScene loaded(scene);
     ASSERT_EQ(loaded->Error(), 0);

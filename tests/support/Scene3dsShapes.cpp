@@ -31,12 +31,19 @@ int KeyFrame(KeyOrder order, int count, int i)
     return i < evens ? 2 * i : 2 * (i - evens) + 1;
 }
 
-std::vector<std::uint8_t> LocationKeys(KeyOrder order, int count)
+std::vector<std::uint8_t> LocationKeys(const std::vector<LocationKey>& keys)
 {
     S s = BoxTrack();
-    s.BeginTrack(S::kLocationKeys, static_cast<std::uint32_t>(count));
-    for (int i = 0; i < count; ++i) FramedKey(s, KeyFrame(order, count, i), {static_cast<float>(i), 0, 0});
+    s.BeginTrack(S::kLocationKeys, static_cast<std::uint32_t>(keys.size()));
+    for (const LocationKey& key : keys) FramedKey(s, key.frame, {key.x, 0, 0});
     return s.EndAll().Data();
+}
+
+std::vector<std::uint8_t> LocationKeys(KeyOrder order, int count)
+{
+    std::vector<LocationKey> keys;
+    for (int i = 0; i < count; ++i) keys.push_back({KeyFrame(order, count, i), static_cast<float>(i)});
+    return LocationKeys(keys);
 }
 
 std::vector<std::uint8_t> RotationKeys(KeyOrder order, int count)

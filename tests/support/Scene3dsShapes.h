@@ -18,8 +18,15 @@ enum class KeyOrder {
 // The frame of key i (0-based, file order) of a track of count keys in that order.
 int KeyFrame(KeyOrder order, int count, int i);
 
-// A location track of count keys in that order; key i holds the file point (i, 0, 0). Frames above 65535 carry
-// their high half in the key's flag word.
+// One location key: its frame and the file point (x, 0, 0).
+struct LocationKey {
+    int frame;
+    float x;
+};
+
+// A location track of the keys in file order. Frames above 65535 carry their high half in the key's flag word.
+std::vector<std::uint8_t> LocationKeys(const std::vector<LocationKey>& keys);
+// A location track of count keys in that order; key i holds the file point (i, 0, 0).
 std::vector<std::uint8_t> LocationKeys(KeyOrder order, int count);
 // A rotation track of count keys in that order; each key turns by 2^-16 radians about the file's z axis (the
 // keys hold the turns read so far, so the key read i-th holds (i + 1) 2^-16).
