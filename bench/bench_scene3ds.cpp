@@ -3,9 +3,11 @@
 // parses; the loader also builds geometry, normals and bounds and applies the keys. Each benchmark reports the
 // loader's time over lib3ds's as "ratio" and the bound it must stay below as "aim".
 //
-// Two more measure the loader against itself: the time per key of one long key track, and per pivot chunk on
+// The rest measure the loader against itself: the time per key of one long key track, and per pivot chunk on
 // one mesh, in a scene 16 times larger than a small one ("ratio" is the large scene's time over 16 loads of the
-// small one), so that a cost growing faster than the file shows as a ratio above 1.
+// small one); and, for the shapes that cost most as they grow (keys out of frame order, many Matrix chunks on one
+// mesh, many texture maps), the time per item in a scene 4 times larger ("ratio" over 4 loads of the small
+// one). A cost growing faster than the file shows as a ratio above 1.
 
 #include <benchmark/benchmark.h>
 
@@ -18,22 +20,28 @@
 #include <sstream>
 
 #include "BenchTiming.h"
+#include "engine/Texture.h"
 #include "engine/TextureManager.h"
 #include "spindrel/model/ObjectNames3ds.h"
 #include "scene/Scene3DS.h"
+#include "scene/TextureSource3DS.h"
 #include "support/Scene3dsBytes.h"
+#include "support/Scene3dsShapes.h"
 #include "support/TempFolder.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using S = Scene3dsBytes;
+using Scene3dsShapes::KeyOrder;
 
 constexpr int kMeshes = 64;
 constexpr int kGrid = 90;  // vertices per side: 8100 vertices and 15842 faces per mesh
-constexpr double kAim = 1.0;
+constexpr double kAim = 0.9;
 // The larger of each pair of scenes holds this many times the keys (the pivots and the vertices) of the smaller.
 constexpr int kGrowth = 16;
+// The shapes' larger scenes hold this many times the items of the smaller.
+constexpr int kShapeGrowth = 4;
 constexpr double kGrowthAim = 1.5;
 
 // A grid mesh per object with mapping and a face group, one material, and a keyframer node per mesh with a
@@ -161,15 +169,9 @@ void BM_ObjectNames(benchmark::State& state)
 // One mesh and a location track of keys in frame order, each frame twice (about 1.4 MB for 80000 keys).
 std::vector<uint8_t> KeyTrackScene(int keys)
 {
-    S s;
-    s.BeginFile().BeginObject("box").Trimesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2, 0}}).End().End();
-    s.Begin(S::kKeyframer).Begin(S::kObjectTrack).NodeId(0).NodeHeader("box", 0xFFFF);
-    s.BeginTrack(S::kLocationKeys, static_cast<uint32_t>(keys));
-    for (int i = 0; i < keys; ++i) {
-        const int frame = i / 2;
-        s.Key(static_cast<uint16_t>(frame & 0xFFFF), static_cast<uint32_t>(frame) >> 16, {}, {float(i), 0, 0});
-    }
-    return s.EndAll().Data();
+    std::vector<Scene3dsShapes::LocationKey> track;
+    for (int i = 0; i < keys; ++i) track.push_back({i / 2, static_cast<float>(i)});
+    return Scene3dsShapes::LocationKeys(track);
 }
 
 // One mesh of the given vertices (a face for every three) and that many pivot chunks in its object track.
@@ -188,16 +190,28 @@ std::vector<uint8_t> PivotScene(int vertices, int pivots)
     return s.EndAll().Data();
 }
 
+// Maps without files: a small blank texture per path, held by the manager.
+class BlankMaps : public TextureSource3DS {
+public:
+    Texture* LoadMap(TextureManager& manager, const char* path) override
+    {
+        if (Texture* held = manager.Find(path)) return held;
+        return manager.Add(new Texture(path, 4, 4, 16, TextureManager::kLoadFlags));
+    }
+};
+
 void Load(benchmark::State& state, const std::string& path)
 {
     TextureManager textures;
-    Scene3DS scene(path.c_str(), "", &textures);
+    BlankMaps maps;
+    Scene3DS scene(path.c_str(), "", &textures, &maps);
     if (scene.Error() != 0) state.SkipWithError(("the loader failed on " + path).c_str());
     scene.DeleteAll();
 }
 
-// The large scene's load against kGrowth loads of the small one.
-void MeasureGrowth(benchmark::State& state, const std::vector<uint8_t>& small, const std::vector<uint8_t>& large)
+// The large scene's load against growth loads of the small one.
+void MeasureGrowth(benchmark::State& state, const std::vector<uint8_t>& small, const std::vector<uint8_t>& large,
+                   int growth = kGrowth)
 {
     TempFolder folder;
     const std::string smallPath = folder.WriteFile("small.3ds", small).string();
@@ -205,7 +219,7 @@ void MeasureGrowth(benchmark::State& state, const std::vector<uint8_t>& small, c
     CompareWithBaseline(
         state, kGrowthAim, [&] { Load(state, largePath); },
         [&] {
-            for (int i = 0; i < kGrowth; ++i) Load(state, smallPath);
+            for (int i = 0; i < growth; ++i) Load(state, smallPath);
         });
     state.counters["large_bytes"] = static_cast<double>(large.size());
 }
@@ -221,12 +235,65 @@ void BM_PivotGrowth(benchmark::State& state)
     MeasureGrowth(state, PivotScene(4095, 625), PivotScene(4095 * kGrowth, 625 * kGrowth));
 }
 
+// 20000 and 80000 keys (1.44 MB of location keys), out of frame order.
+void BM_LocationKeysLateFirstGrowth(benchmark::State& state)
+{
+    MeasureGrowth(state, Scene3dsShapes::LocationKeys(KeyOrder::kLateFirst, 20000),
+                  Scene3dsShapes::LocationKeys(KeyOrder::kLateFirst, 20000 * kShapeGrowth), kShapeGrowth);
+}
+
+void BM_LocationKeysEvenThenOddGrowth(benchmark::State& state)
+{
+    MeasureGrowth(state, Scene3dsShapes::LocationKeys(KeyOrder::kEvenThenOdd, 20000),
+                  Scene3dsShapes::LocationKeys(KeyOrder::kEvenThenOdd, 20000 * kShapeGrowth), kShapeGrowth);
+}
+
+void BM_RotationKeysLateFirstGrowth(benchmark::State& state)
+{
+    MeasureGrowth(state, Scene3dsShapes::RotationKeys(KeyOrder::kLateFirst, 20000),
+                  Scene3dsShapes::RotationKeys(KeyOrder::kLateFirst, 20000 * kShapeGrowth), kShapeGrowth);
+}
+
+void BM_RotationKeysEvenThenOddGrowth(benchmark::State& state)
+{
+    MeasureGrowth(state, Scene3dsShapes::RotationKeys(KeyOrder::kEvenThenOdd, 20000),
+                  Scene3dsShapes::RotationKeys(KeyOrder::kEvenThenOdd, 20000 * kShapeGrowth), kShapeGrowth);
+}
+
+// 16383 and 65532 vertices, 2500 and 10000 Matrix chunks: the file grows 4 times, vertices times chunks 16.
+void BM_MatrixGrowth(benchmark::State& state)
+{
+    MeasureGrowth(state, Scene3dsShapes::ManyMatrices(16383, 2500),
+                  Scene3dsShapes::ManyMatrices(16383 * kShapeGrowth, 2500 * kShapeGrowth), kShapeGrowth);
+}
+
+// 10000 and 40000 materials, each with a map of its own name.
+void BM_DistinctMapNamesGrowth(benchmark::State& state)
+{
+    MeasureGrowth(state, Scene3dsShapes::ManyMaps(10000, 10000),
+                  Scene3dsShapes::ManyMaps(10000 * kShapeGrowth, 10000 * kShapeGrowth), kShapeGrowth);
+}
+
+// The same, each map name used by two materials.
+void BM_RepeatedMapNamesGrowth(benchmark::State& state)
+{
+    MeasureGrowth(state, Scene3dsShapes::ManyMaps(10000, 5000),
+                  Scene3dsShapes::ManyMaps(10000 * kShapeGrowth, 5000 * kShapeGrowth), kShapeGrowth);
+}
+
 BENCHMARK(BM_GeneratedScene)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_TestFormatDetection)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_Fels)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_ObjectNames)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_KeyTrackGrowth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_PivotGrowth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_LocationKeysLateFirstGrowth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_LocationKeysEvenThenOddGrowth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_RotationKeysLateFirstGrowth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_RotationKeysEvenThenOddGrowth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_MatrixGrowth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_DistinctMapNamesGrowth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RepeatedMapNamesGrowth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

@@ -1,7 +1,5 @@
 #include "engine/TextureManager.h"
 
-#include <algorithm>
-#include <cstring>
 #include <iostream>
 
 #include "engine/Texture.h"
@@ -10,16 +8,27 @@ Texture* TextureManager::Find(const char* name) const
 {
     if (name == nullptr)
         return nullptr;
-    for (Texture* texture : textures_) {
-        if (std::strcmp(texture->name.c_str(), name) == 0)
-            return texture;
-    }
-    return nullptr;
+    const auto found = byName_.find(std::string_view(name));
+    return found == byName_.end() ? nullptr : *found->second;
+}
+
+TextureManager::Index::const_iterator TextureManager::Place(const Texture* texture) const
+{
+    if (texture == nullptr)
+        return byName_.end();
+    const auto found = byName_.find(std::string_view(texture->name.c_str()));
+    return found != byName_.end() && *found->second == texture ? found : byName_.end();
 }
 
 bool TextureManager::Contains(const Texture* texture) const
 {
-    return std::find(textures_.begin(), textures_.end(), texture) != textures_.end();
+    return Place(texture) != byName_.end();
+}
+
+void TextureManager::Hold(Texture* texture)
+{
+    textures_.push_front(texture);
+    byName_.emplace(texture->name.c_str(), textures_.begin());
 }
 
 int TextureManager::LoadedFormat(int fileFormat)
@@ -53,7 +62,7 @@ Texture* TextureManager::Load(const char* path, bool (*chainFor)(int format))
         texture->BuildMipMaps();
     texture->flags = kLoadFlags;
     texture->ConvertFormat(LoadedFormat(texture->Format()));
-    textures_.push_front(texture);
+    Hold(texture);
     return texture;
 }
 
@@ -62,7 +71,7 @@ Texture* TextureManager::LoadDirect(const char* path, std::uint32_t flags)
     if (Texture* held = Find(path))
         return held;
     auto* texture = new Texture(path, 0, flags);
-    textures_.push_front(texture);
+    Hold(texture);
     return texture;
 }
 
@@ -70,9 +79,12 @@ Texture* TextureManager::Add(Texture* texture)
 {
     if (texture == nullptr)
         return nullptr;
-    if (Texture* held = Find(texture->name.c_str()))
-        return held;
+    // One look-up both finds a namesake and makes the new texture's entry.
+    const auto [place, added] = byName_.try_emplace(texture->name.c_str());
+    if (!added)
+        return *place->second;
     textures_.push_front(texture);
+    place->second = textures_.begin();
     return texture;
 }
 
@@ -82,7 +94,7 @@ void TextureManager::TakeAll(TextureManager& other)
         return;
     while (!other.textures_.empty()) {
         Texture* texture = other.textures_.front();
-        other.textures_.pop_front();
+        other.RemoveIfHeld(texture);
         if (Add(texture) != texture)
             delete texture;
     }
@@ -90,9 +102,17 @@ void TextureManager::TakeAll(TextureManager& other)
 
 void TextureManager::RemoveIfHeld(const Texture* texture)
 {
-    const auto it = std::find(textures_.begin(), textures_.end(), texture);
-    if (it != textures_.end())
-        textures_.erase(it);
+    const auto place = Place(texture);
+    if (place == byName_.end())
+        return;
+    textures_.erase(place->second);
+    byName_.erase(place);
+}
+
+void TextureManager::Clear()
+{
+    textures_.clear();
+    byName_.clear();
 }
 
 std::vector<Texture*> TextureManager::ToArray() const

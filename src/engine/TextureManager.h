@@ -2,6 +2,10 @@
 
 #include <cstdint>
 #include <list>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class RenderDevice;
@@ -9,7 +13,8 @@ class Texture;
 
 // A cache of textures keyed by name (compared case-sensitively, whole text), newest first. The manager never
 // owns its textures: only TakeAll deletes, and only the duplicates it refuses. Whoever deletes a held texture
-// removes it first (RemoveIfHeld or Clear).
+// removes it first (RemoveIfHeld or Clear). No two held textures share a name (every way in refuses a namesake),
+// and a texture is indexed under the name it has when it is added, so a held texture keeps its name.
 class TextureManager {
 public:
     // Flags of the textures Load makes: bit 1 builds the mip chain, bit 0 is carried.
@@ -48,7 +53,7 @@ public:
     // Each name on its own line on the standard output stream, in list order.
     void PrintNames() const;
     // Forgets every texture without deleting any.
-    void Clear() { textures_.clear(); }
+    void Clear();
 
     int Count() const { return static_cast<int>(textures_.size()); }
 
@@ -58,6 +63,19 @@ public:
 private:
     // Load's work, building the chain for the image's format when chainFor says so.
     Texture* Load(const char* path, bool (*chainFor)(int format));
+    // Hashes names given as any text, so that a look-up makes no copy of the name.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+    using Index = std::unordered_map<std::string, std::list<Texture*>::iterator, NameHash, std::equal_to<>>;
+
+    // Puts texture, whose name no held texture has, at the front and indexes it.
+    void Hold(Texture* texture);
+    // The index entry of texture when it is held.
+    Index::const_iterator Place(const Texture* texture) const;
 
     std::list<Texture*> textures_;
+    // Where the held texture of each name sits in textures_.
+    Index byName_;
 };

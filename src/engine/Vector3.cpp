@@ -5,7 +5,10 @@
 void Vector3::Normalize()
 {
     const float length = Length();
-    if (length == 0.0f || std::isnan(length)) {
+    // A length that is zero, not a number or beyond float's range leaves no direction. For any other length the
+    // scaled vector is about 1 long (at most 1.5 when the length is a denormal rounded down), so the scaled length
+    // is not measured again: it could never fall outside (0, 2].
+    if (length == 0.0f || !std::isfinite(length)) {
         Zero();
         return;
     }
@@ -14,9 +17,6 @@ void Vector3::Normalize()
     x = static_cast<float>(x * inverse);
     y = static_cast<float>(y * inverse);
     z = static_cast<float>(z * inverse);
-    const float scaled = Length();
-    if (!(scaled > 0.0f) || scaled > 2.0f)
-        Zero();
 }
 
 Vector3 Vector3::operator*(const Matrix& m) const

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+#include "engine/Vector3.h"
 
 class ByteReader;
 struct LoadContext3DS;
@@ -73,3 +76,11 @@ constexpr std::uint32_t kChunkTableEnd3DS = 0xFFFFFFFF;
 extern const ChunkRow3DS ChunkTable3DS[kChunkRows3DS + 1];
 // The row of id, or null.
 const ChunkRow3DS* FindChunkRow3DS(std::uint16_t id);
+
+// Reads the chunks that fill data, each known chunk through its row of the chunk table with a reader over exactly
+// its data. False when the file is damaged.
+bool ReadChunks3DS(LoadContext3DS& context, ByteReader& data);
+// A NUL-terminated name within the chunk's data; the terminator must lie inside it. Keeps 255 characters.
+bool ReadString3DS(ByteReader& data, std::string& text);
+// Three floats x, y, z as the file holds them.
+Vector3 ReadVector3DS(ByteReader& data);

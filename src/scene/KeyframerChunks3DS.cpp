@@ -1,8 +1,9 @@
 #include "scene/KeyframerChunks3DS.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
-#include "engine/Geometry.h"
 #include "engine/Mesh.h"
 #include "engine/Quaternion.h"
 #include "engine/Track.h"
@@ -42,17 +43,29 @@ bool ReadKeyCount(ByteReader& data, size_t valueBytes, uint32_t& count)
     return !data.Failed() && count <= data.Remaining() / (kKeyHeader + valueBytes);
 }
 
-// Reads count keys of type K: header, then readValue fills the value. Keys the track refuses (frames beyond the
-// int range) are deleted.
+// Reads count keys of type K: header, then readValue fills the value. The keys are linked in frame order, keys
+// of one frame in file order: the order inserting them one by one gives, without walking the track for each key
+// that comes early. Keys the track refuses (frames beyond the int range) are deleted.
 template <typename K, typename ReadValue>
 bool ReadKeys(ByteReader& data, Track& track, uint32_t count, ReadValue readValue)
 {
+    struct ReadKey {
+        int frame;
+        std::unique_ptr<K> key;
+    };
+    std::vector<ReadKey> keys;
+    keys.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
         auto key = std::make_unique<K>();
         int frame = 0;
         if (!ReadKeyHeader(data, *key, frame) || !readValue(data, *key)) return false;
-        if (track.Insert(key.get(), frame)) key.release();
+        keys.push_back({frame, std::move(key)});
     }
+    const auto earlier = [](const ReadKey& a, const ReadKey& b) { return a.frame < b.frame; };
+    // Files list their keys in frame order, which needs no sort.
+    if (!std::is_sorted(keys.begin(), keys.end(), earlier)) std::stable_sort(keys.begin(), keys.end(), earlier);
+    for (ReadKey& read : keys)
+        if (track.Insert(read.key.get(), read.frame)) read.key.release();
     return true;
 }
 
@@ -149,7 +162,6 @@ bool ReadNodeHeader(LoadContext3DS& context, ByteReader& data)
     Node3DS* node = context.trackNode;
     node->nodeId = context.nodeId;
     node->parentId = context.parentId;
-    context.pivot = Vector3(0.0f, 0.0f, 0.0f);
     node->offset = Vector3(0.0f, 0.0f, 0.0f);
     return true;
 }
@@ -174,11 +186,12 @@ bool ReadPivot(LoadContext3DS& context, ByteReader& data)
     Vector3 pivot = ReadVector3DS(data);
     if (data.Failed()) return false;
     ConvertAxes(pivot);
-    context.pivot = pivot;
     Node3DS* node = context.trackNode;
     if (!node || node->kind != Node3DS::kMesh || !node->object) return true;
-    auto* mesh = static_cast<Mesh*>(node->object);
-    context.pivotTotals.try_emplace(mesh, 0.0f, 0.0f, 0.0f).first->second += pivot;
+    // A mesh's first pivot starts its sum (rather than being added to zero), so that a mesh with one pivot moves
+    // by exactly that pivot, the sign of a zero included.
+    const auto [total, first] = context.pivotTotals.try_emplace(static_cast<Mesh*>(node->object), pivot);
+    if (!first) total->second += pivot;
     return true;
 }
 
@@ -232,15 +245,3 @@ bool ReadRollKeys(LoadContext3DS& context, ByteReader& data)
 }
 
 }  // namespace Handler3DS
-
-void MovePivotedMeshes3DS(LoadContext3DS& context)
-{
-    for (const auto& [mesh, total] : context.pivotTotals) {
-        Geometry& geometry = *mesh->geometry;
-        for (int i = 0; i < geometry.vertexCount; ++i) geometry.vertices[i].position -= total;
-        // Normals and bounds of the moved positions, as a pivot chunk leaves them.
-        geometry.ComputeNormals();
-        mesh->Update();
-    }
-    context.pivotTotals.clear();
-}

@@ -17,8 +17,3 @@ bool ReadRotationKeys(LoadContext3DS& context, ByteReader& data);
 bool ReadFovKeys(LoadContext3DS& context, ByteReader& data);
 bool ReadRollKeys(LoadContext3DS& context, ByteReader& data);
 }  // namespace Handler3DS
-
-// A pivot chunk on a mesh node moves the mesh's vertices by minus the pivot. The pivots of each mesh are summed
-// as they are read, and this makes the sums' moves, once per mesh, after the whole file has been read: the cost
-// stays one pass over each mesh however many pivot chunks there are.
-void MovePivotedMeshes3DS(LoadContext3DS& context);

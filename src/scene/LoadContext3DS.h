@@ -10,11 +10,11 @@
 #include "engine/Object3D.h"
 #include "engine/Vector2.h"
 #include "engine/Vector3.h"
+#include "scene/MeshMatrices3DS.h"
 #include "scene/Node3DS.h"
 #include "scene/ObjectList.h"
 #include "scene/Scene3DS.h"
 
-class ByteReader;
 class Camera;
 class Light;
 class Material;
@@ -34,6 +34,7 @@ struct LoadContext3DS {
         std::vector<Face> faces;
         std::vector<Vector2> mapping;
         std::vector<Material*> faceMaterials;
+        MeshMatrices3DS matrices;
         bool facesOpen = false;
     };
 
@@ -82,8 +83,10 @@ struct LoadContext3DS {
     uint16_t nodeId = 0;
     uint16_t parentId = Node3DS::kNoParent;
     bool targetTrack = false;
-    Vector3 pivot{0.0f, 0.0f, 0.0f};
-    // The sum of the pivots read for each mesh, in file order, still to be taken off its vertices.
+    // Every mesh the load made, in the order made: moved by its pivots and given its normals and bounds once the
+    // whole file is read (FinishMeshes3DS).
+    std::vector<Mesh*> meshesToFinish;
+    // The pivots read for each mesh, summed in file order, still to be taken off its vertices.
     std::unordered_map<Mesh*, Vector3> pivotTotals;
     int endFrame = 0;
 
@@ -110,11 +113,3 @@ struct LoadContext3DS {
         return object;
     }
 };
-
-// Reads the chunks that fill data, each known chunk through its row of the chunk table (Chunks3DS.cpp) with a
-// reader over exactly its data. False when the file is damaged.
-bool ReadChunks3DS(LoadContext3DS& context, ByteReader& data);
-// A NUL-terminated name within the chunk's data; the terminator must lie inside it. Keeps 255 characters.
-bool ReadString3DS(ByteReader& data, std::string& text);
-// Three floats x, y, z as the file holds them.
-Vector3 ReadVector3DS(ByteReader& data);

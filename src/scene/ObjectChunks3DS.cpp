@@ -163,6 +163,7 @@ bool ReadTrimesh(LoadContext3DS& context, ByteReader& data)
     if (!ReadChunks3DS(context, data)) return false;
     context.mesh = outer;
     if (!FacesFit(build)) return false;
+    build.matrices.Apply(build.vertices);
 
     const int vertexCount = static_cast<int>(build.vertices.size());
     const int polygonCount = static_cast<int>(build.faces.size());
@@ -190,9 +191,8 @@ bool ReadTrimesh(LoadContext3DS& context, ByteReader& data)
                 polygon.FixMappingWrap(0, face.flags & kWrapU, face.flags & kWrapV);
             }
         }
-        geometry.ComputeNormals();
-        mesh->Update();
     }
+    context.meshesToFinish.push_back(mesh);
     node->object = mesh;
     node->kind = Node3DS::kMesh;
     context.meshes.AddHead(mesh);
@@ -204,6 +204,7 @@ bool ReadVertices(LoadContext3DS& context, ByteReader& data)
     if (!context.mesh) return true;
     const uint16_t count = data.U16LE();
     if (data.Failed() || count > data.Remaining() / 12) return false;
+    context.mesh->matrices.Clear();
     std::vector<Vector3>& vertices = context.mesh->vertices;
     vertices.resize(count);
     for (Vector3& vertex : vertices) {
@@ -270,7 +271,7 @@ bool ReadMaterialAssign(LoadContext3DS& context, ByteReader& data)
 }
 
 // Nine rotation values row by row and the translation. The vertices read so far are brought into the object's own
-// frame: (position - translation) times the rotation, in the engine's axes.
+// frame, (position - translation) times the rotation in the engine's axes, when the mesh is complete.
 bool ReadMatrix(LoadContext3DS& context, ByteReader& data)
 {
     if (!context.mesh) return true;
@@ -283,8 +284,25 @@ bool ReadMatrix(LoadContext3DS& context, ByteReader& data)
     m.Transpose3x3();
     m.Orthonormalise();
     ConvertAxes(translation);
-    for (Vector3& vertex : context.mesh->vertices) vertex = (vertex - translation) * m;
+    context.mesh->matrices.Add(m, translation);
     return true;
 }
 
 }  // namespace Handler3DS
+
+void FinishMeshes3DS(LoadContext3DS& context)
+{
+    for (Mesh* mesh : context.meshesToFinish) {
+        Geometry& geometry = *mesh->geometry;
+        const auto pivot = context.pivotTotals.find(mesh);
+        const bool moved = pivot != context.pivotTotals.end();
+        if (moved)
+            for (int i = 0; i < geometry.vertexCount; ++i) geometry.vertices[i].position -= pivot->second;
+        if (moved || (geometry.vertexCount != 0 && geometry.polygonCount != 0)) {
+            geometry.ComputeNormals();
+            mesh->Update();
+        }
+    }
+    context.meshesToFinish.clear();
+    context.pivotTotals.clear();
+}

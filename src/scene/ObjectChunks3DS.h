@@ -22,3 +22,9 @@ bool ReadMapping(LoadContext3DS& context, ByteReader& data);
 bool ReadMaterialAssign(LoadContext3DS& context, ByteReader& data);
 bool ReadMatrix(LoadContext3DS& context, ByteReader& data);
 }  // namespace Handler3DS
+
+// Completes every mesh the load made, once the whole file has been read: a mesh with pivot chunks moves by minus
+// their sum (summed in file order: with several pivots this can differ by a few units in the last place from
+// taking them off one by one), then a mesh that has vertices and faces, or was moved, gets its normals and bounds.
+// Each mesh's normals are worked out once, after every move.
+void FinishMeshes3DS(LoadContext3DS& context);

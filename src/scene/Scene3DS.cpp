@@ -16,7 +16,7 @@
 #include "foundation/ByteReader.h"
 #include "image/archive/WholeFile.h"
 #include "scene/Chunks3DS.h"
-#include "scene/KeyframerChunks3DS.h"
+#include "scene/ObjectChunks3DS.h"
 #include "scene/Keys3DS.h"
 #include "scene/LoadContext3DS.h"
 #include "scene/TextureSource3DS.h"
@@ -115,7 +115,7 @@ void Scene3DS::Load(const char* path, const char* textureDir, TextureManager* te
         Discard(before);
         return;
     }
-    MovePivotedMeshes3DS(context);
+    FinishMeshes3DS(context);
     madeObjects_.clear();
     madeMaterials_.clear();
 

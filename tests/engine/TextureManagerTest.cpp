@@ -232,4 +232,61 @@ TEST(TextureManagerListTest, TakeAllDeletesRefusedNamesakes)
     delete own;
 }
 
+// Find and Contains answer as a walk of the list would, after removals too: a removed name is gone, a namesake
+// added after it is found, and removing a texture that is not held leaves its held namesake alone.
+TEST(TextureManagerListTest, LookupsFollowAddsAndRemovals)
+{
+    Texture a("a", 1, 1, 32, 0);
+    Texture b("b", 1, 1, 32, 0);
+    Texture laterA("a", 1, 1, 32, 0);
+    TextureManager manager;
+    manager.Add(&a);
+    manager.Add(&b);
+    manager.RemoveIfHeld(&a);
+    EXPECT_EQ(manager.Find("a"), nullptr);
+    EXPECT_FALSE(manager.Contains(&a));
+    EXPECT_EQ(manager.Add(&laterA), &laterA);
+    EXPECT_EQ(manager.Find("a"), &laterA);
+    EXPECT_FALSE(manager.Contains(&a));
+    EXPECT_TRUE(manager.Contains(&laterA));
+    manager.RemoveIfHeld(&a);
+    EXPECT_EQ(manager.Find("a"), &laterA);
+    EXPECT_EQ(manager.ToArray(), (std::vector<Texture*>{&laterA, &b}));
+    manager.Clear();
+    EXPECT_EQ(manager.Find("b"), nullptr);
+    EXPECT_FALSE(manager.Contains(&b));
+    EXPECT_EQ(manager.Add(&b), &b);
+    EXPECT_EQ(manager.Find("b"), &b);
+    manager.Clear();
+}
+
+// 40000 names: each is found, every other one removed, and the rest keep their place, newest first.
+TEST(TextureManagerListTest, FortyThousandNames)
+{
+    constexpr int kCount = 40000;
+    std::vector<std::unique_ptr<Texture>> textures;
+    TextureManager manager;
+    for (int i = 0; i < kCount; ++i) {
+        textures.push_back(std::make_unique<Texture>(("Data\\Cars\\Rig\\map" + std::to_string(i) + ".bmp").c_str(),
+                                                     1, 1, 32, 0));
+        ASSERT_EQ(manager.Add(textures.back().get()), textures.back().get());
+    }
+    for (int i = 0; i < kCount; i += 2) manager.RemoveIfHeld(textures[static_cast<size_t>(i)].get());
+    EXPECT_EQ(manager.Count(), kCount / 2);
+    int wrong = 0;
+    for (int i = 0; i < kCount; ++i) {
+        Texture* texture = textures[static_cast<size_t>(i)].get();
+        Texture* expected = i % 2 == 0 ? nullptr : texture;
+        if ((manager.Find(texture->name.c_str()) != expected || manager.Contains(texture) != (expected != nullptr)) &&
+            ++wrong <= 3)
+            ADD_FAILURE() << texture->name.c_str();
+    }
+    EXPECT_EQ(wrong, 0);
+    const std::vector<Texture*> held = manager.ToArray();
+    ASSERT_EQ(held.size(), static_cast<size_t>(kCount / 2));
+    EXPECT_EQ(held.front(), textures.back().get());
+    EXPECT_EQ(held.back(), textures[1].get());
+    manager.Clear();
+}
+
 } // namespace

@@ -108,6 +108,7 @@ TEST(Vector3Test, DotAndLengths)
 
 TEST(Vector3Test, NormalizeTable)
 {
+    const float kTiny = std::numeric_limits<float>::denorm_min();
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Case {
@@ -127,12 +128,23 @@ TEST(Vector3Test, NormalizeTable)
         {"squared length below float's range", {1e-30f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}},
         // sqrt(2 x 0.70710677f^2) = 0.99999998 rounds to 1.0f, so the components keep their bits.
         {"45 degrees", {0.70710677f, 0.0f, 0.70710677f}, {0.70710677f, 0.0f, 0.70710677f}},
+        // A zero component keeps its sign through the scaling; a vector without direction becomes +0 throughout.
+        {"negative zero kept", {-0.0f, 2.0f, 0.0f}, {-0.0f, 1.0f, 0.0f}},
+        {"overflow of negative components", {-3e38f, -3e38f, 0.0f}, {0.0f, 0.0f, 0.0f}},
+        {"negative infinity", {-inf, 1.0f, 0.0f}, {0.0f, 0.0f, 0.0f}},
+        // Denormal lengths round coarsely. d = 2^-149: the length of (d, d, 0) is 1.41 d, which rounds to d, so
+        // the scaled vector is (1, 1, 0), 1.41 long and kept (only a length above 2 is refused). The length of
+        // (d, d, d) is 1.73 d, which rounds to 2 d: (0.5, 0.5, 0.5). The length of (3 d, 4 d, 0) is exactly 5 d.
+        {"denormal rounded down", {kTiny, kTiny, 0.0f}, {1.0f, 1.0f, 0.0f}},
+        {"denormal rounded up", {kTiny, kTiny, kTiny}, {0.5f, 0.5f, 0.5f}},
+        {"denormal 3-4-5", {3 * kTiny, -4 * kTiny, 0.0f}, {0.6f, -0.8f, 0.0f}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Vector3 v = c.input;
         v.Normalize();
         ExpectVector(v, c.expected);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(std::signbit(v[i]), std::signbit(c.expected[i])) << "component " << i;
     }
 }
 

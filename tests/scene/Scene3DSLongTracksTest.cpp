@@ -3,40 +3,28 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/Geometry.h"
+#include "engine/Material.h"
 #include "engine/Mesh.h"
 #include "scene/Keys3DS.h"
 #include "scene/SceneFixtures.h"
+#include "support/Scene3dsShapes.h"
 
-// Scenes with long key tracks and many pivot chunks: the keys must come out in frame order with equal frames in
-// file order, and a mesh must end moved by the sum of every pivot read for it, whether the file holds a handful
-// or tens of thousands of them.
+// Scenes with long key tracks, many pivot chunks, many Matrix chunks and many texture maps: the keys must come out
+// in frame order with equal frames in file order, a mesh must end moved by the sum of every pivot read for it and
+// by every Matrix chunk, and every map must be loaded once per name, whether the file holds a handful or tens of
+// thousands of them.
 
 namespace {
 
 using S = Scene3dsBytes;
 
-struct FileKey {
-    int frame;
-    float x;  // the key's value is (x, 0, 0) in the file's axes
-};
-
-// One mesh "box" and a location track for it holding keys in the order given.
-S BoxWithLocationKeys(const std::vector<FileKey>& keys)
-{
-    S s;
-    s.BeginFile().BeginObject("box").Trimesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2, 0}}).End().End();
-    s.Begin(S::kKeyframer).Begin(S::kObjectTrack).NodeId(0).NodeHeader("box", 0xFFFF);
-    s.BeginTrack(S::kLocationKeys, static_cast<uint32_t>(keys.size()));
-    // Frames above 65535 carry their high half in the low half of the flag word.
-    for (const FileKey& key : keys)
-        s.Key(static_cast<uint16_t>(key.frame & 0xFFFF), static_cast<uint32_t>(key.frame) >> 16, {}, {key.x, 0, 0});
-    return s.EndAll();
-}
+using FileKey = Scene3dsShapes::LocationKey;
 
 const Node3DS* NodeOf(const Scene3DS& scene, const Object3D* object)
 {
@@ -72,7 +60,7 @@ TEST(Scene3DSLongTracks, KeysTakeFrameOrderWithEqualFramesInFileOrder)
 {
     // Frames 0, 5, 5, 3, 9, 9, 0 read in that order: each key goes after every key of the same frame.
     const std::vector<FileKey> keys = {{0, 1}, {5, 2}, {5, 3}, {3, 4}, {9, 5}, {9, 6}, {0, 7}};
-    LoadedScene loaded(BoxWithLocationKeys(keys));
+    LoadedScene loaded(Scene3dsShapes::LocationKeys(keys));
     ASSERT_EQ(loaded->Error(), 0);
     const Node3DS* node = NodeOf(*loaded.scene, loaded->FindMesh("box"));
     ASSERT_NE(node, nullptr);
@@ -95,8 +83,8 @@ TEST(Scene3DSLongTracks, EightyThousandKeysInFrameOrderWithSomeOutOfOrder)
     keys.push_back({60000, kCount + 1});
     keys.push_back({3, kCount + 2});
     keys.push_back({119997, kCount + 3});
-    const S scene = BoxWithLocationKeys(keys);
-    ASSERT_GT(scene.Size(), 1400000u);
+    const std::vector<uint8_t> scene = Scene3dsShapes::LocationKeys(keys);
+    ASSERT_GT(scene.size(), 1400000u);
 
     LoadedScene loaded(scene);
     ASSERT_EQ(loaded->Error(), 0);
@@ -120,6 +108,78 @@ TEST(Scene3DSLongTracks, EightyThousandKeysInFrameOrderWithSomeOutOfOrder)
     ExpectVector(loaded->FindMesh("box")->position, -kCount, 0, 0);
     loaded->ApplyKeys(60000.0f);
     ExpectVector(loaded->FindMesh("box")->position, -(kCount + 1), 0, 0);
+}
+
+// The (frame, file index) of every key of a track read in that order, in frame order with equal frames in file
+// order.
+std::vector<std::pair<int, int>> FrameOrder(Scene3dsShapes::KeyOrder order, int count)
+{
+    std::vector<std::pair<int, int>> keys;
+    for (int i = 0; i < count; ++i) keys.emplace_back(Scene3dsShapes::KeyFrame(order, count, i), i);
+    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return keys;
+}
+
+// 80000 keys (1.44 MB of location keys, 1.76 MB of rotation keys) in the orders that cost a walk from the first
+// key most: one late key, then every other in ascending frames; or the even frames, then the odd ones.
+TEST(Scene3DSLongTracks, KeysOutOfFrameOrderComeOutInFrameOrder)
+{
+    using Scene3dsShapes::KeyOrder;
+    constexpr int kCount = 80000;
+    const struct {
+        const char* name;
+        KeyOrder order;
+    } orders[] = {{"late key first", KeyOrder::kLateFirst}, {"even then odd", KeyOrder::kEvenThenOdd}};
+    for (const auto& order : orders) {
+        SCOPED_TRACE(order.name);
+        const std::vector<std::pair<int, int>> expected = FrameOrder(order.order, kCount);
+        {
+            SCOPED_TRACE("location keys");
+            LoadedScene loaded(Scene3dsShapes::LocationKeys(order.order, kCount));
+            ASSERT_EQ(loaded->Error(), 0);
+            const Node3DS* node = NodeOf(*loaded.scene, loaded->FindMesh("box"));
+            ASSERT_NE(node, nullptr);
+            ASSERT_NE(node->locationTrack, nullptr);
+            const std::vector<std::pair<int, float>> actual = Walk(*node->locationTrack);
+            ASSERT_EQ(actual.size(), expected.size());
+            int wrong = 0;
+            for (size_t k = 0; k < actual.size(); ++k) {
+                // Key i holds the file point (i, 0, 0).
+                if (actual[k] != std::make_pair(expected[k].first, static_cast<float>(expected[k].second)) &&
+                    ++wrong <= 3)
+                    ADD_FAILURE() << "key " << k << " is frame " << actual[k].first << " of file key " << actual[k].second;
+            }
+            EXPECT_EQ(wrong, 0);
+        }
+        {
+            SCOPED_TRACE("rotation keys");
+            LoadedScene loaded(Scene3dsShapes::RotationKeys(order.order, kCount));
+            ASSERT_EQ(loaded->Error(), 0);
+            const Node3DS* node = NodeOf(*loaded.scene, loaded->FindMesh("box"));
+            ASSERT_NE(node, nullptr);
+            ASSERT_NE(node->rotationTrack, nullptr);
+            std::vector<const RotationKey*> keys;
+            const KeyBase* previous = nullptr;
+            for (const KeyBase* key = node->rotationTrack->First(); key; key = key->next) {
+                ASSERT_EQ(key->previous, previous);
+                keys.push_back(static_cast<const RotationKey*>(key));
+                previous = key;
+            }
+            ASSERT_EQ(keys.size(), expected.size());
+            EXPECT_EQ(node->rotationTrack->Last(), previous);
+            int wrong = 0;
+            for (size_t k = 0; k < keys.size(); ++k)
+                if (keys[k]->frame != expected[k].first && ++wrong <= 3) ADD_FAILURE() << "key " << k;
+            EXPECT_EQ(wrong, 0);
+            // The turns add up in file order, whatever the frames: the key read i-th turns (i + 1) 2^-16 about
+            // the file's z axis, the engine's y axis, so its y is sin and its w cos of half that. The sum of 80000
+            // products rounds, so the angle is checked to a thousandth: enough to tell keys read far apart.
+            for (const size_t k : {size_t{0}, size_t{1}, keys.size() / 2 - 1, keys.size() / 2, keys.size() - 1}) {
+                const double angle = 2.0 * std::atan2(keys[k]->value.y, keys[k]->value.w);
+                EXPECT_NEAR(angle, (expected[k].second + 1) / 65536.0, 1e-3) << "key " << k;
+            }
+        }
+    }
 }
 
 // The mesh of the named object, with vertex i at file (i % side, i / side, 0) and one face (v, v + 1, v + side)
@@ -210,6 +270,55 @@ TEST(Scene3DSLongTracks, TenThousandPivotsOnAGridMesh)
     ExpectVector(g.vertices[0].normal, 0, 1, 0);
     ExpectVector(g.vertices[kSide * kSide - 2].normal, 0, 1, 0);
     ExpectVector(g.vertices[kSide * kSide - 1].normal, 0, 0, 0);
+}
+
+TEST(Scene3DSLongTracks, FortyThousandMatrixChunksOnOneMesh)
+{
+    // 65532 vertices, then 40000 quarter turns about the file's z axis, each with the translation (0, 0, 1): four
+    // turns make a whole one, so file vertex (x, y, z) ends at (x, y, z - 40000), the engine's (-x, z - 40000, -y).
+    // Every value on the way is a small integer, so each chunk applied alone or all composed give these exactly.
+    constexpr int kVertices = 65532;
+    constexpr int kMatrices = 40000;
+    const std::vector<uint8_t> file = Scene3dsShapes::ManyMatrices(kVertices, kMatrices);
+    ASSERT_GT(file.size(), 2000000u);
+    LoadedScene loaded(file);
+    ASSERT_EQ(loaded->Error(), 0);
+    const Geometry& g = *loaded->FindMesh("box")->geometry;
+    ASSERT_EQ(g.vertexCount, kVertices);
+    int wrong = 0;
+    for (int i = 0; i < kVertices; ++i) {
+        const Vector3& p = g.vertices[i].position;
+        const float x = static_cast<float>(i % 256);
+        const float y = static_cast<float>(i / 256);
+        const float z = static_cast<float>(i % 7);
+        if ((p.x != -x || p.y != z - kMatrices || p.z != -y) && ++wrong <= 3)
+            ADD_FAILURE() << "vertex " << i << " at " << p.x << ", " << p.y << ", " << p.z;
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST(Scene3DSLongTracks, FortyThousandMapsLoadOncePerName)
+{
+    // 40000 materials "m<i>" with the map "map<i % 20000>.bmp" (2 MB): each name is loaded by the first material
+    // that uses it and found by the second.
+    constexpr int kMaterials = 40000;
+    constexpr int kNames = 20000;
+    LoadedScene loaded(Scene3dsShapes::ManyMaps(kMaterials, kNames));
+    ASSERT_EQ(loaded->Error(), 0);
+    EXPECT_EQ(loaded.textures.Count(), kNames);
+    ASSERT_EQ(loaded->GetMaterialCount(), kMaterials);
+    int wrong = 0;
+    int index = kMaterials;  // the list's head is the last material read
+    for (auto* entry = loaded->Materials().Head(); entry; entry = loaded->Materials().Next(entry)) {
+        --index;
+        const Material* material = loaded->Materials().Item(entry);
+        const std::string map = "maps\\map" + std::to_string(index % kNames) + ".bmp";
+        const Texture* texture = material->texture1;
+        if ((texture == nullptr || map != texture->name.c_str() || loaded.textures.Find(map.c_str()) != texture) &&
+            ++wrong <= 3)
+            ADD_FAILURE() << "material " << material->name.c_str();
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace

@@ -131,6 +131,54 @@ TEST(Scene3DSGeometry, PivotOfAMeshNodeMovesItsVertices)
     ExpectVector(g.vertices[1].position, -3, 3, -3);
 }
 
+// A mesh moves by exactly its one pivot: file zeros are engine zeros of either sign (x and z turn round), and a
+// zero pivot, (-0, 0, -0) in the engine's axes, takes -0 to +0 as the subtraction does.
+TEST(Scene3DSGeometry, OneZeroPivotSubtractsExactlyTheSignOfZeroIncluded)
+{
+    S s;
+    s.BeginFile().BeginObject("box").Trimesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2, 0}}).End().End();
+    s.Begin(S::kKeyframer).Begin(S::kObjectTrack).NodeId(0).NodeHeader("box", 0xFFFF).Pivot({0, 0, 0});
+    LoadedScene loaded(s.EndAll());
+    ASSERT_EQ(loaded->Error(), 0);
+    const Geometry& g = *loaded->GetMesh(0)->geometry;
+    // Engine vertices before the pivot: (-0, 0, -0), (-1, 0, -0), (-0, 0, -1).
+    const Vector3 expected[] = {{0, 0, 0}, {-1, 0, 0}, {0, 0, -1}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const Vector3& p = g.vertices[i].position;
+        ExpectVector(p, expected[i].x, expected[i].y, expected[i].z);
+        for (int axis = 0; axis < 3; ++axis)
+            if (p[axis] == 0.0f) {
+                EXPECT_FALSE(std::signbit(p[axis])) << "axis " << axis;
+            }
+    }
+}
+
+// Matrix chunks act on the vertices read before them, in file order: one read before the vertices moves nothing,
+// and vertices read again are not moved by the chunks before them.
+TEST(Scene3DSGeometry, MatrixChunksMoveTheVerticesReadBeforeThemInFileOrder)
+{
+    const std::array<float, 12> moved = {1, 0, 0, 0, 1, 0, 0, 0, 1, 10, 20, 30};
+    const std::array<float, 12> quarterTurn = {0, 1, 0, -1, 0, 0, 0, 0, 1, 0, 0, 0};
+    const std::array<float, 12> lowered = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 5};
+    const std::initializer_list<S::Vec3> vertices = {{11, 22, 33}, {10, 20, 30}, {10, 21, 30}};
+    S s;
+    s.BeginFile();
+    // The engine's (-11, 33, -22) less the translation (-10, 30, -20) is (-1, 3, -2); the quarter turn takes an
+    // engine point (x, y, z) to (z, y, -x): (-2, 3, 1); then (0, 5, 0) comes off: (-2, -2, 1).
+    s.BeginObject("three").Begin(S::kTrimesh).Vertices(vertices).BeginFaces({{0, 1, 2, 0}}).End();
+    s.MeshMatrix(moved).MeshMatrix(quarterTurn).MeshMatrix(lowered).End().End();
+    s.BeginObject("before").Begin(S::kTrimesh).MeshMatrix(moved).Vertices(vertices);
+    s.BeginFaces({{0, 1, 2, 0}}).End().End().End();
+    s.BeginObject("again").Begin(S::kTrimesh).Vertices({{1, 1, 1}, {2, 2, 2}, {3, 3, 3}}).MeshMatrix(moved);
+    s.Vertices(vertices).BeginFaces({{0, 1, 2, 0}}).End().End().End();
+    LoadedScene loaded(s.EndAll());
+    ASSERT_EQ(loaded->Error(), 0);
+    ExpectVector(loaded->FindMesh("three")->geometry->vertices[0].position, -2, -2, 1);
+    ExpectVector(loaded->FindMesh("before")->geometry->vertices[0].position, -11, 33, -22);
+    ExpectVector(loaded->FindMesh("again")->geometry->vertices[0].position, -11, 33, -22);
+}
+
 TEST(Scene3DSGeometry, FaceMaterialGroupsUseTheLastMaterialOfTheirName)
 {
     S s;

@@ -1,0 +1,86 @@
+#include "support/Scene3dsShapes.h"
+
+#include "support/Scene3dsBytes.h"
+
+namespace Scene3dsShapes {
+
+namespace {
+
+using S = Scene3dsBytes;
+
+// The file's one mesh, a triangle, and the object track of its node, open for a key track.
+S BoxTrack()
+{
+    S s;
+    s.BeginFile().BeginObject("box").Trimesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2, 0}}).End().End();
+    s.Begin(S::kKeyframer).Begin(S::kObjectTrack).NodeId(0).NodeHeader("box", 0xFFFF);
+    return s;
+}
+
+S& FramedKey(S& s, int frame, std::initializer_list<float> value)
+{
+    return s.Key(static_cast<std::uint16_t>(frame & 0xFFFF), static_cast<std::uint32_t>(frame) >> 16, {}, value);
+}
+
+}  // namespace
+
+int KeyFrame(KeyOrder order, int count, int i)
+{
+    if (order == KeyOrder::kLateFirst) return i == 0 ? count : i - 1;
+    const int evens = (count + 1) / 2;
+    return i < evens ? 2 * i : 2 * (i - evens) + 1;
+}
+
+std::vector<std::uint8_t> LocationKeys(const std::vector<LocationKey>& keys)
+{
+    S s = BoxTrack();
+    s.BeginTrack(S::kLocationKeys, static_cast<std::uint32_t>(keys.size()));
+    for (const LocationKey& key : keys) FramedKey(s, key.frame, {key.x, 0, 0});
+    return s.EndAll().Data();
+}
+
+std::vector<std::uint8_t> LocationKeys(KeyOrder order, int count)
+{
+    std::vector<LocationKey> keys;
+    for (int i = 0; i < count; ++i) keys.push_back({KeyFrame(order, count, i), static_cast<float>(i)});
+    return LocationKeys(keys);
+}
+
+std::vector<std::uint8_t> RotationKeys(KeyOrder order, int count)
+{
+    S s = BoxTrack();
+    s.BeginTrack(S::kRotationKeys, static_cast<std::uint32_t>(count));
+    for (int i = 0; i < count; ++i)
+        FramedKey(s, KeyFrame(order, count, i), {1.0f / 65536.0f, 0, 0, 1});
+    return s.EndAll().Data();
+}
+
+std::vector<std::uint8_t> ManyMatrices(int vertices, int matrices)
+{
+    S s;
+    s.BeginFile().BeginObject("box").Begin(S::kTrimesh).Begin(S::kVertices).U16(static_cast<std::uint16_t>(vertices));
+    for (int i = 0; i < vertices; ++i)
+        s.Floats({static_cast<float>(i % 256), static_cast<float>(i / 256), static_cast<float>(i % 7)});
+    s.End().Begin(S::kFaces).U16(static_cast<std::uint16_t>(vertices / 3));
+    for (int f = 0; f < vertices / 3; ++f) {
+        const auto v = static_cast<std::uint16_t>(3 * f);
+        s.U16(v).U16(static_cast<std::uint16_t>(v + 1)).U16(static_cast<std::uint16_t>(v + 2)).U16(0);
+    }
+    s.End();
+    for (int i = 0; i < matrices; ++i) s.MeshMatrix({0, 1, 0, -1, 0, 0, 0, 0, 1, 0, 0, 1});
+    return s.EndAll().Data();
+}
+
+std::vector<std::uint8_t> ManyMaps(int count, int names)
+{
+    S s;
+    s.BeginFile();
+    for (int i = 0; i < count; ++i) {
+        const std::string material = std::string("m").append(std::to_string(i));
+        const std::string map = std::string("map").append(std::to_string(i % names)).append(".bmp");
+        s.BeginMaterial(material).Map(S::kTextureMap1, map).End();
+    }
+    return s.EndAll().Data();
+}
+
+}  // namespace Scene3dsShapes

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Whole 3D Studio scenes in the shapes that cost a loader most as they grow, for tests, benchmarks and timing by
+// hand: long key tracks out of frame order, many Matrix chunks on one mesh, many texture maps. Each scene has one
+// mesh "box" unless said otherwise.
+namespace Scene3dsShapes {
+
+// The order of a key track's frames in the file.
+enum class KeyOrder {
+    kLateFirst,    // frame count first, then 0, 1, ..., count - 2
+    kEvenThenOdd,  // 0, 2, 4, ..., then 1, 3, 5, ...
+};
+
+// The frame of key i (0-based, file order) of a track of count keys in that order.
+int KeyFrame(KeyOrder order, int count, int i);
+
+// One location key: its frame and the file point (x, 0, 0).
+struct LocationKey {
+    int frame;
+    float x;
+};
+
+// A location track of the keys in file order. Frames above 65535 carry their high half in the key's flag word.
+std::vector<std::uint8_t> LocationKeys(const std::vector<LocationKey>& keys);
+// A location track of count keys in that order; key i holds the file point (i, 0, 0).
+std::vector<std::uint8_t> LocationKeys(KeyOrder order, int count);
+// A rotation track of count keys in that order; each key turns by 2^-16 radians about the file's z axis (the
+// keys hold the turns read so far, so the key read i-th holds (i + 1) 2^-16).
+std::vector<std::uint8_t> RotationKeys(KeyOrder order, int count);
+
+// A mesh of the given vertices (file (i % 256, i / 256, i % 7)) and a face for every three, then that many Matrix
+// chunks, each a quarter turn about the file's z axis with the translation (0, 0, 1): after a multiple of four
+// chunks, file vertex (x, y, z) lies at (x, y, z - matrices).
+std::vector<std::uint8_t> ManyMatrices(int vertices, int matrices);
+
+// count materials "m<i>", each with a texture map whose file name is "map<i % names>.bmp": names distinct names,
+// each repeated count / names times.
+std::vector<std::uint8_t> ManyMaps(int count, int names);
+
+}  // namespace Scene3dsShapes
