@@ -13,7 +13,7 @@ void LoadPartModels(AutoData& model)
     TagFileReader reader;
     // No material is read, so every material number a multi-material names is left empty.
     PtrArray<Material> noMaterials(0, NoDelete<Material>);
-    if (reader.Open(model.fileName, CARFILE.Id()) == 1 && reader.Find(CARDATA.Id())) {
+    if (model.OpenCarFile(reader) == 1 && reader.Find(CARDATA.Id())) {
         while (reader.NextChunk()) {
             const int tag = reader.Tag();
             if (tag == CD_ID.Id()) {

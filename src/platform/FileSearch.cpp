@@ -2,7 +2,6 @@
 
 #include "foundation/AsciiCase.h"
 #include "platform/HostPath.h"
-#include "platform/StagedFiles.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -61,11 +60,6 @@ std::vector<std::string> FindFiles(std::string_view windowsPattern)
             continue;
         std::string name = it->path().filename().string();
         if (MatchesWildcard(pattern, name))
-            names.push_back(std::move(name));
-    }
-    // A file staged for a new target is listed before it is in place.
-    for (std::string& name : StagedNamesIn(*folder)) {
-        if (MatchesWildcard(pattern, name) && std::ranges::find(names, name) == names.end())
             names.push_back(std::move(name));
     }
     std::ranges::sort(names, LessFoldingAsciiCase);

@@ -1,7 +1,6 @@
 #include "platform/HostPath.h"
 
 #include "foundation/AsciiCase.h"
-#include "platform/StagedFiles.h"
 
 #include <string>
 #include <system_error>
@@ -78,10 +77,6 @@ std::optional<fs::path> Walk(std::string_view windowsPath, bool keepUnmatched)
 
 std::optional<fs::path> ResolveHostPath(std::string_view windowsPath)
 {
-    if (AnyFileStaged()) {
-        if (std::optional<fs::path> staged = StagedFileFor(HostPathForWriting(windowsPath)))
-            return staged;
-    }
     return Walk(windowsPath, false);
 }
 
