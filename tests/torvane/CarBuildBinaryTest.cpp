@@ -4,6 +4,7 @@
 #include "game/PartData.h"
 #include "support/ChunkOutline.h"
 #include "support/FileBytes.h"
+#include "support/FolderNames.h"
 #include "support/ProgramRun.h"
 #include "support/ScopedWorkingFolder.h"
 #include "support/TempFolder.h"
@@ -77,14 +78,7 @@ public:
         return RunProgramIn(QR_TORVANE_BINARY, folder.Path(), {car}, "Torvane.log");
     }
     // The names in the cars folder, sorted.
-    std::vector<std::string> CarsFolder() const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder.Path() / "Data/Cars"))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> CarsFolder() const { return FolderNames(folder.Path() / "Data/Cars"); }
 
     TempFolder folder;
 };
