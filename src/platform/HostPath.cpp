@@ -1,6 +1,7 @@
 #include "platform/HostPath.h"
 
 #include "foundation/AsciiCase.h"
+#include "platform/OutOfMemory.h"
 
 #include <string>
 #include <system_error>
@@ -39,7 +40,8 @@ std::optional<std::string> MatchEntry(const fs::path& folder, std::string_view c
         return std::string(component);
 
     std::optional<std::string> match;
-    for (fs::directory_iterator it(searched, error), end; !error && it != end; it.increment(error)) {
+    fs::directory_iterator it(searched, error);
+    for (fs::directory_iterator end; !error && it != end; it.increment(error)) {
         std::string name = it->path().filename().string();
         if (!EqualsIgnoringAsciiCase(name, component))
             continue;
@@ -47,6 +49,7 @@ std::optional<std::string> MatchEntry(const fs::path& folder, std::string_view c
             return std::nullopt;
         match = std::move(name);
     }
+    CheckForOutOfMemory(error);
     return match;
 }
 

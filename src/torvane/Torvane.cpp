@@ -2,7 +2,7 @@
 
 #include "foundation/Debug.h"
 #include "platform/TemporaryFiles.h"
-#include "torvane/FatalSignals.h"
+#include "torvane/AbruptEndings.h"
 #include "torvane/TorvaneLog.h"
 
 #include <iostream>
@@ -31,13 +31,14 @@ int RunTorvane(const QenStr& argument, std::span<const BuildEntry> builds)
         return kExitFatal;
     }
 
-    const FatalSignals signals(log.Path());
+    const AbruptEndings endings(log.Path());
     const std::optional<BuildChoice> choice = ChooseBuild(argument, builds);
     if (choice) {
         try {
             RunBuild(*choice);
         } catch (const std::bad_alloc&) {
-            // Unwinding has dropped the build's temporary file and given its memory back.
+            // An array size out of range, which never reaches the new handler. Unwinding has dropped the build's
+            // temporary file and given its memory back.
             FatalStream->Begin(__FILE__, __LINE__) << "Out of memory" << DebugBuffer::End;
             return kExitFatal;
         }
