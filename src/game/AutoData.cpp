@@ -19,8 +19,8 @@
 #include "tagfile/Tags.h"
 
 #include <cmath>
-#include <utility>
 #include <string>
+#include <utility>
 
 namespace {
 

@@ -79,7 +79,8 @@ void InitAllAutoData(const CarFileStandIn* standIn)
         return;
     for (const std::string& fileName : names) {
         const bool standsIn = standIn != nullptr && fileName == standIn->name;
-        AllAutoData.Add(new AutoData(folder + fileName.c_str(), standsIn ? standIn->hostFile : std::filesystem::path()));
+        const std::filesystem::path readFrom = standsIn ? standIn->hostFile : std::filesystem::path();
+        AllAutoData.Add(new AutoData(folder + fileName.c_str(), readFrom));
     }
     Invalidate();
     ModelProgress("..Done");

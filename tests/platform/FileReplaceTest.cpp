@@ -216,14 +216,15 @@ TEST_F(FileReplaceTest, TheFolderIsLockedFromOpenUntilCommitOrDrop)
 TEST_F(FileReplaceTest, ATemporaryFileLeftByADeadRunOfTheTargetIsRemoved)
 {
     folder.WriteFile("Data/Cars/Cobra.car", "old car");
-    for (const char* name : {".Cobra.car.aZ09xy", ".Other.car.aZ09xy", ".Cobra.car.aZ09x", ".Cobra.car.aZ_09x", ".cobra.car.aZ09xy"})
+    for (const char* name :
+         {".Cobra.car.aZ09xy", ".Other.car.aZ09xy", ".Cobra.car.aZ09x", ".Cobra.car.aZ_09x", ".cobra.car.aZ09xy"})
         folder.WriteFile(std::string("Data/Cars/") + name, "left");
     ReplacingFile file;
     Stage(file, "Cobra.car", "new car");
     ASSERT_TRUE(file.Commit()) << file.Error();
     EXPECT_EQ(FolderNames(folder.Path() / "Data/Cars"),
-              (std::vector<std::string>{".Cobra.car.aZ09x", ".Cobra.car.aZ_09x", ".Other.car.aZ09xy", ".cobra.car.aZ09xy",
-                                        "Cobra.car"}));
+              (std::vector<std::string>{".Cobra.car.aZ09x", ".Cobra.car.aZ_09x", ".Other.car.aZ09xy",
+                                        ".cobra.car.aZ09xy", "Cobra.car"}));
     EXPECT_EQ(folder.ReadFile("Data/Cars/Cobra.car"), "new car");
 }
 

@@ -104,8 +104,10 @@ void WriteGeneratedCar(const std::filesystem::path& folder, const GeneratedCar& 
     WriteFileText(carFolder / (std::string(car.name) + ".spec"), SpecOf(car));
     WriteFileBytes(carFolder / (std::string(car.name) + ".3ds"), SceneOf(car));
     if (car.textured) {
-        for (int t = 0; t < 3; ++t)
-            WriteFileBytes(carFolder / kGeneratedCarPictures[t], PictureBmp(car.pictureSide, static_cast<uint8_t>(t * 40)));
+        for (int t = 0; t < 3; ++t) {
+            const auto seed = static_cast<uint8_t>(t * 40);
+            WriteFileBytes(carFolder / kGeneratedCarPictures[t], PictureBmp(car.pictureSide, seed));
+        }
         WriteFileBytes(carFolder / kGeneratedCarPictures[3], PaintJpeg(car.pictureSide));
     }
 }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <memory>
@@ -75,7 +76,8 @@ TEST(InterruptedBuildBinaryTest, AnEndingSignalWhileTheCarIsStagedKeepsTheEarlie
         const ProgramRun run = build->Wait("Torvane.log");
 
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_EQ(LastLogLine(WithoutSourcePosition(run.log)), std::string("FATAL ERROR: (position) Interrupted by ") + name);
+        EXPECT_EQ(LastLogLine(WithoutSourcePosition(run.log)),
+                  std::string("FATAL ERROR: (position) Interrupted by ") + name);
         EXPECT_EQ(ReadFileText(copy.Cars() / "Cobra.car"), kEarlier);
         EXPECT_EQ(FolderNames(copy.Cars()), before);
     }
@@ -150,10 +152,11 @@ TEST(InterruptedBuildBinaryTest, TwoBuildsOfOneCarIdStartedTogetherLeaveOneCarFi
         const int cobraExit = cobra->Wait("Torvane.log").exitCode;
         const int cobra2Exit = cobra2->Wait("Torvane.log").exitCode;
 
-        EXPECT_EQ(cobraExit + cobra2Exit, 1) << "exit codes " << cobraExit << " and " << cobra2Exit;
-        const std::vector<std::string> cars = FolderNames(copy.Cars());
-        EXPECT_EQ(cars.size(), 3u);
-        EXPECT_EQ(cars, (std::vector<std::string>{"Cobra", cobraExit == 0 ? "Cobra.car" : "Cobra2", cobraExit == 0 ? "Cobra2" : "Cobra2.car"}));
+        EXPECT_TRUE((cobraExit == 0 && cobra2Exit == 1) || (cobraExit == 1 && cobra2Exit == 0))
+            << "exit codes " << cobraExit << " and " << cobra2Exit;
+        std::vector<std::string> expected = {"Cobra", "Cobra2", cobraExit == 0 ? "Cobra.car" : "Cobra2.car"};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(FolderNames(copy.Cars()), expected);
     }
 }
 
