@@ -29,9 +29,7 @@
 #include "game/Resourcer.h"
 #include "image/Image.h"
 #include "platform/FileReplace.h"
-#include "support/BmpWriter.h"
-#include "support/JpegWriter.h"
-#include "support/Scene3dsBytes.h"
+#include "support/GeneratedCar.h"
 #include "support/ScopedWorkingFolder.h"
 #include "support/TempFolder.h"
 #include "torvane/CarSpec.h"
@@ -39,126 +37,21 @@
 
 namespace {
 
-using S = Scene3dsBytes;
-
 constexpr double kBuildAim = 2.0;
 constexpr double kAtlasAim = 2.0;
 constexpr double kPartsAim = 24.0;
 // This benchmark's own bound: no figure is set for the reader.
 constexpr double kSpecTextAim = 4.0;
-constexpr int kTextureSide = 1024;
-const char* const kMaterialNames[] = {"M0", "M1", "M2"};
-const char* const kTextureFiles[] = {"metal1.bmp", "metal2.bmp", "metal3.bmp", "bodytex.jpg"};
 
-// A generated car: parts parts, each on a mesh of its own of trianglesPerMesh triangles; the first paintOnMeshes
-// are body meshes with the paint-on map. Textured cars map their materials to the texture files above.
-struct CarShape {
-    const char* name;
-    int id;
-    int parts;
-    int trianglesPerMesh;
-    int paintOnMeshes;
-    bool textured;
-};
-
-constexpr CarShape kBigCar{"Big", 31, 100, 600, 6, true};
-constexpr CarShape kCar256{"Parts256", 41, 256, 24, 0, false};
-constexpr CarShape kCar4096{"Parts4096", 42, 4096, 24, 0, false};
-
-std::vector<uint8_t> BigBmp(uint8_t seed)
-{
-    BmpDescription bmp;
-    bmp.width = kTextureSide;
-    bmp.height = kTextureSide;
-    for (int y = 0; y < kTextureSide; ++y) {
-        std::vector<uint8_t> row(static_cast<size_t>(kTextureSide) * 3);
-        for (size_t x = 0; x < row.size(); ++x)
-            row[x] = static_cast<uint8_t>(x * 7 + static_cast<size_t>(y) * 3 + seed);
-        bmp.rows.push_back(std::move(row));
-    }
-    return WriteBmp(bmp);
-}
-
-std::vector<uint8_t> BigJpeg()
-{
-    JpegPicture picture;
-    picture.width = kTextureSide;
-    picture.height = kTextureSide;
-    picture.quality = 90;
-    picture.samples.resize(static_cast<size_t>(kTextureSide) * kTextureSide * 3);
-    for (size_t i = 0; i < picture.samples.size(); ++i)
-        picture.samples[i] = static_cast<uint8_t>(i * 13 / 7);
-    return WriteJpeg(picture);
-}
-
-std::string MeshName(const CarShape& car, int m)
-{
-    return std::string(m < car.paintOnMeshes ? "$paint" : "#part") + std::to_string(m);
-}
-
-// One strip of triangles per part.
-std::vector<uint8_t> SceneOf(const CarShape& car)
-{
-    S s;
-    s.BeginFile();
-    for (int t = 0; t < 3; ++t) {
-        s.BeginMaterial(kMaterialNames[t]);
-        if (car.textured)
-            s.Map(S::kTextureMap1, kTextureFiles[t]);
-        s.End();
-    }
-    if (car.paintOnMeshes > 0)
-        s.BeginMaterial("PAINT").Map(S::kTextureMap1, "bodytex.jpg").End();
-    for (int m = 0; m < car.parts; ++m) {
-        std::vector<S::Vec3> vertices;
-        std::vector<std::array<float, 2>> uvs;
-        for (int v = 0; v < car.trianglesPerMesh + 2; ++v) {
-            vertices.push_back({static_cast<float>(v / 2), static_cast<float>(v % 2), static_cast<float>(m)});
-            uvs.push_back({static_cast<float>(v) / car.trianglesPerMesh, static_cast<float>(v % 2)});
-        }
-        std::vector<S::Face> faces;
-        for (int f = 0; f < car.trianglesPerMesh; ++f)
-            faces.push_back({static_cast<uint16_t>(f), static_cast<uint16_t>(f + 1), static_cast<uint16_t>(f + 2), 0});
-        s.BeginObject(MeshName(car, m)).Begin(S::kTrimesh).Vertices(vertices).BeginFaces(faces);
-        s.Begin(S::kFaceMaterial).Name(m < car.paintOnMeshes ? "PAINT" : kMaterialNames[m % 3]);
-        s.U16(static_cast<uint16_t>(faces.size()));
-        for (int f = 0; f < car.trianglesPerMesh; ++f)
-            s.U16(static_cast<uint16_t>(f));
-        s.End().End().Mapping(uvs).End().End();
-    }
-    s.EndAll();
-    return s.Data();
-}
-
-// Part m (from 0) has the id m + 1 and, past the first, an attach dependency on the part of id m / 4 + 1: a tree
-// listed root first, as a car is built from its block outwards.
-std::string SpecOf(const CarShape& car)
-{
-    std::ostringstream spec;
-    spec << "Car: \"" << car.name << "\"\nCar3dFile: \"" << car.name << ".3ds\"\nCarID: " << car.id << "\n";
-    for (int m = 0; m < car.parts; ++m) {
-        const bool body = m < car.paintOnMeshes;
-        spec << "Part#: " << m + 1 << "\nName: \"Part " << m << "\" Stock\n";
-        spec << "Region: " << (body ? "Body" : "Engine") << "\nMeshName: \"" << MeshName(car, m)
-             << "\"\nCostRange: 10, 20\n";
-        if (m > 0)
-            spec << "AttachDep: " << (m - 1) / 4 + 1 << "\n";
-    }
-    return spec.str();
-}
+constexpr GeneratedCar kBigCar{"Big", 31, 100, 600, 6, true};
+constexpr GeneratedCar kCar256{"Parts256", 41, 256, 24, 0, false};
+constexpr GeneratedCar kCar4096{"Parts4096", 42, 4096, 24, 0, false};
 
 // A data folder holding the car alone, written once.
-std::unique_ptr<TempFolder> CarFolder(const CarShape& car)
+std::unique_ptr<TempFolder> CarFolder(const GeneratedCar& car)
 {
     auto folder = std::make_unique<TempFolder>();
-    const std::string carFolder = std::string("Data/Cars/") + car.name + "/";
-    folder->WriteFile(carFolder + car.name + ".spec", SpecOf(car));
-    folder->WriteFile(carFolder + car.name + ".3ds", SceneOf(car));
-    if (car.textured) {
-        for (int t = 0; t < 3; ++t)
-            folder->WriteFile(carFolder + kTextureFiles[t], BigBmp(static_cast<uint8_t>(t * 40)));
-        folder->WriteFile(carFolder + "bodytex.jpg", BigJpeg());
-    }
+    WriteGeneratedCar(folder->Path(), car);
     return folder;
 }
 
@@ -181,7 +74,7 @@ struct BuildTimes {
 };
 
 // The car build as torvane runs it, in the working folder: false when it failed.
-bool BuildCar(const CarShape& car, BuildTimes& times)
+bool BuildCar(const GeneratedCar& car, BuildTimes& times)
 {
     std::unique_ptr<DevAuto> built;
     times.load += SecondsOf([&] {
@@ -219,7 +112,7 @@ void BM_CarBuild(benchmark::State& state)
                 state.SkipWithError("the build failed");
         },
         [&] {
-            for (const char* file : kTextureFiles) {
+            for (const char* file : kGeneratedCarPictures) {
                 Image image((std::string("Data/Cars/Big/") + file).c_str());
                 benchmark::DoNotOptimize(image.Pixels());
             }

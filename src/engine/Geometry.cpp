@@ -360,12 +360,12 @@ int Geometry::Weld(float tolerance, WeldIndex index)
             last[number] = i;
         }
     } catch (const std::bad_alloc&) {
-        return 0;
+        return -1;
     }
 
     Vertex* welded = new (std::nothrow) Vertex[next];
     if (welded == nullptr)
-        return 0;
+        return -1;
     // Copying every old vertex to its slot in order leaves the last of each group there; copy just that one.
     for (std::int32_t n = 0; n < next; ++n) {
         Vertex& to = welded[n];

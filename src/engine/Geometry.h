@@ -59,8 +59,9 @@ public:
     // Snaps every position to the grid (trunc(c x (1 / tolerance)) x tolerance, in float), merges vertices
     // whose snapped positions are exactly equal (numbered in order of first appearance; the last vertex of a
     // group supplies the record), re-points corners and recomputes normals. Returns the number of vertices
-    // removed. A tolerance at or below 0 or not a number changes nothing; a coordinate that snaps out of int
-    // range snaps to INT_MIN; a coordinate that is not a number never merges. Linear time.
+    // removed, or -1, changing nothing, when its working memory cannot be allocated. A tolerance at or below 0 or
+    // not a number changes nothing; a coordinate that snaps out of int range snaps to INT_MIN; a coordinate that
+    // is not a number never merges. Linear time.
     int Weld(float tolerance, WeldIndex index = WeldIndex::kKeepMapping);
 
     // Device binding, defined beside the rendering device: Bind asks the device for a binding (releasing one

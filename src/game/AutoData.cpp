@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -51,12 +52,13 @@ void FlagMeshMaterials(Mesh* mesh, unsigned flag)
 
 }  // namespace
 
-AutoData::AutoData(QenStr file)
+AutoData::AutoData(QenStr file, std::filesystem::path standIn)
     : parts(0, DeletePartData, 16), autoMeshes(0, NoDelete<Mesh>, 16), specMeshes(0, NoDelete<Mesh>, 16),
       textures(0, NoDelete<Texture>, 16)
 {
     ModelProgress(QenStr("AutoData created: \"") + file + "\"");
     fileName = file;
+    standInFile = std::move(standIn);
     minSkill = 0;
     ReadHeader();
 }
@@ -76,7 +78,7 @@ void AutoData::ReadHeader()
     struct Closer {
         ~Closer() { reader.Close(); }
     } closer;
-    if (reader.Open(fileName, CARFILE.Id()) != 1 || !reader.Find(CARDATA.Id()))
+    if (OpenCarFile(reader) != 1 || !reader.Find(CARDATA.Id()))
         return;
     // The whole block, as the full load reads it, so that both keep the same number when a value comes twice.
     ForEachChild(reader, [&](int tag) {
@@ -91,6 +93,11 @@ void AutoData::ReadHeader()
     });
 }
 
+int AutoData::OpenCarFile(TagFileReader& reader) const
+{
+    return standInFile.empty() ? reader.Open(fileName, CARFILE.Id()) : reader.OpenHostFile(standInFile, CARFILE.Id());
+}
+
 void AutoData::ReadRecords(Records records)
 {
     const bool all = records == Records::All;
@@ -98,7 +105,7 @@ void AutoData::ReadRecords(Records records)
     PtrArray<Material> materials(0, NoDelete<Material>, 16);
     // Append keeps file order (Add would fill an empty slot first). A texture or material that cannot be built
     // keeps its slot, empty, so the numbers after it still name the file's records.
-    if (reader.Open(fileName, CARFILE.Id()) == 1 && reader.Find(CARDATA.Id())) {
+    if (OpenCarFile(reader) == 1 && reader.Find(CARDATA.Id())) {
         ForEachChild(reader, [&](int tag) {
             if (tag == CD_ID.Id()) {
                 reader.ReadInt(&id);

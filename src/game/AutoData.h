@@ -4,6 +4,7 @@
 #include "foundation/QenStr.h"
 #include "game/SoundSet.h"
 
+#include <filesystem>
 #include <unordered_map>
 
 class Material;
@@ -19,7 +20,8 @@ class Texture;
 // (RunKeeper), the lists only borrow them. The car build derives from it and fills the same members.
 class AutoData {
 public:
-    explicit AutoData(QenStr fileName);
+    // Reads the header of the car file fileName, or of standIn when given (see standInFile).
+    explicit AutoData(QenStr fileName, std::filesystem::path standIn = {});
     AutoData();
     AutoData(const AutoData&) = delete;
     AutoData& operator=(const AutoData&) = delete;
@@ -29,6 +31,9 @@ public:
     // reads them.
     void ReadHeader();
     void LoadFull();
+    // Opens the model's car file in reader (standInFile when set, else fileName) with the car file's root; the
+    // answer is TagFileReader::Open's.
+    int OpenCarFile(TagFileReader& reader) const;
 
     // What a walk of the car file's CARDATA block reads.
     enum class Records {
@@ -62,6 +67,9 @@ public:
     QenStr name;
     bool loadedFull = false;
     QenStr fileName;
+    // When set, the host file the model is read from in place of fileName: a car file written but not yet put in
+    // place (the car build checks it before it replaces the earlier one).
+    std::filesystem::path standInFile;
     QenStr unusedText;
     int minSkill = 0;
     OwnedPtrArray<PartData> parts;

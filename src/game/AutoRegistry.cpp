@@ -1,12 +1,14 @@
 #include "game/AutoRegistry.h"
 
 #include "engine/RandomFloat.h"
+#include "foundation/AsciiCase.h"
 #include "game/AutoData.h"
 #include "game/ModelLog.h"
 #include "game/Resourcer.h"
 #include "game/RunKeeper.h"
 #include "platform/FileSearch.h"
 
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 
@@ -63,18 +65,23 @@ struct AutoOwner {
 
 }  // namespace
 
-void InitAllAutoData()
+void InitAllAutoData(const CarFileStandIn* standIn)
 {
     ModelProgress("Initing all AutoData..");
     DefaultSounds.sounds[0] = Resourcer::LoadSound("engine\\false2.wav", true, true);
     DefaultSounds.sounds[1] = Resourcer::LoadSound("engine\\false1.wav", true, true);
     DefaultSounds.sounds[2] = Resourcer::LoadSound("misc\\carstart.wav", true, true);
     const QenStr folder = DataDir + "Cars\\";
-    const std::vector<std::string> names = FindFiles((folder + "*.car").c_str());
+    std::vector<std::string> names = FindFiles((folder + "*.car").c_str());
+    if (standIn != nullptr && std::ranges::find(names, standIn->name) == names.end())
+        names.insert(std::ranges::upper_bound(names, standIn->name, LessFoldingAsciiCase), standIn->name);
     if (names.empty())
         return;
-    for (const std::string& fileName : names)
-        AllAutoData.Add(new AutoData(folder + fileName.c_str()));
+    for (const std::string& fileName : names) {
+        const bool standsIn = standIn != nullptr && fileName == standIn->name;
+        const std::filesystem::path readFrom = standsIn ? standIn->hostFile : std::filesystem::path();
+        AllAutoData.Add(new AutoData(folder + fileName.c_str(), readFrom));
+    }
     Invalidate();
     ModelProgress("..Done");
 }

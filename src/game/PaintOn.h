@@ -35,7 +35,7 @@ void RasterTriangle(Image* texture, const Polygon& polygon, const Vector3& colou
 unsigned char NearestPaletteIndex(const Vector3& colour, const unsigned char* palette);
 
 // The engine's weld on a grid, leaving each vertex's new index in the bytes of its mapping.v; returns the number
-// of vertices removed (0 for a null geometry).
+// of vertices removed (0 for a null geometry), or -1 when the weld could not allocate its memory.
 int WeldMeshVertices(Geometry* geometry, float grid);
 
 // The node after node in a depth-first walk of root's subtree: its first child, else its next sibling, else the

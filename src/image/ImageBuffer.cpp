@@ -1,16 +1,17 @@
 #include "image/ImageBuffer.h"
 
+#include "platform/OutOfMemory.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <utility>
 
 ImageBuffer::ImageBuffer(size_t size)
 {
     if (size == 0) return;
     data_ = static_cast<uint8_t*>(std::calloc(size, 1));
-    if (data_ == nullptr) throw std::bad_alloc();
+    if (data_ == nullptr) OutOfMemory();
     size_ = size;
 }
 
@@ -52,7 +53,7 @@ ImageBuffer ImageBuffer::Unwritten(size_t size)
     ImageBuffer buffer;
     if (size == 0) return buffer;
     buffer.data_ = static_cast<uint8_t*>(std::malloc(size));
-    if (buffer.data_ == nullptr) throw std::bad_alloc();
+    if (buffer.data_ == nullptr) OutOfMemory();
     buffer.size_ = size;
     return buffer;
 }

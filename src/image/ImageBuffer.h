@@ -8,6 +8,7 @@
 // the allocator (calloc, so memory fresh from the system, already zero, costs no clearing pass and its pages are
 // faulted in as they are written), or as a copy, or by a filler that writes a prefix, the rest then cleared. There
 // is no resize: a buffer of another size is a new buffer, so no byte of an earlier content can show again.
+// Memory that cannot be had fails as operator new fails (OutOfMemory.h): the new handler, then std::bad_alloc.
 class ImageBuffer {
 public:
     ImageBuffer() = default;

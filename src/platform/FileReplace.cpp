@@ -1,12 +1,15 @@
 #include "platform/FileReplace.h"
 
 #include "platform/HostPath.h"
-#include "platform/StagedFiles.h"
+#include "platform/TemporaryFiles.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 #include <utility>
 
@@ -25,6 +28,65 @@ mode_t ModeForTarget(const fs::path& target)
     return 0666 & ~mask;
 }
 
+// The temporary name of a target: a hidden name beside it, so the rename stays within one file system, ending
+// in the six characters mkstemp fills in.
+constexpr std::string_view kFilledIn = "XXXXXX";
+
+std::string TemporaryPrefix(const fs::path& target)
+{
+    std::string prefix(1, '.');
+    prefix += target.filename().string();
+    prefix += '.';
+    return prefix;
+}
+
+bool IsTemporaryName(const std::string& name, const std::string& prefix)
+{
+    if (name.size() != prefix.size() + kFilledIn.size() || name.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    for (size_t i = prefix.size(); i < name.size(); ++i) {
+        const char c = name[i];
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return true;
+}
+
+// Removes the temporary files of target that a run which died before placing or dropping them left in its
+// folder. Only with the folder's lock newly taken: every live writer of the folder holds it while its temporary
+// file exists, so none of those found then belongs to one.
+void RemoveLeftTemporaries(const fs::path& target)
+{
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    const std::string prefix = TemporaryPrefix(target);
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        std::error_code typeError;
+        if (it->is_regular_file(typeError) && IsTemporaryName(it->path().filename().string(), prefix))
+            ::unlink(it->path().c_str());
+    }
+}
+
+// Holds back the signals that end a run with its temporary files removed, while a temporary file exists but is
+// not yet listed for that removal.
+class EndingSignalsHeld {
+public:
+    EndingSignalsHeld()
+    {
+        sigset_t ending;
+        sigemptyset(&ending);
+        for (int signal : {SIGTERM, SIGINT, SIGHUP})
+            sigaddset(&ending, signal);
+        ::sigprocmask(SIG_BLOCK, &ending, &saved_);
+    }
+    ~EndingSignalsHeld() { ::sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+    EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+    EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+private:
+    sigset_t saved_;
+};
+
 }  // namespace
 
 ReplacingFile::~ReplacingFile()
@@ -41,14 +103,22 @@ bool ReplacingFile::Open(std::string_view windowsPath)
     if (target_.empty() || !target_.has_filename())
         return Fail("cannot create \"" + std::string(windowsPath) + "\": not a file name");
 
-    // A hidden name beside the target, so the rename stays within one file system.
-    fs::path temporaryName = target_.filename();
-    temporaryName += ".XXXXXX";
-    std::string pattern = (target_.parent_path() / ".").string() + temporaryName.string();
+    // Without the folder's lock no temporary file is made there (a missing folder ends here).
+    if (!folderLock_.Acquire(target_.parent_path()))
+        return Abandon("cannot create a temporary file beside " + target_.string());
+    if (folderLock_.TookHold())
+        RemoveLeftTemporaries(target_);
+
+    std::string pattern = (target_.parent_path() / TemporaryPrefix(target_)).string() + std::string(kFilledIn);
+    const EndingSignalsHeld held;
     descriptor_ = ::mkstemp(pattern.data());
     if (descriptor_ < 0)
         return Abandon("cannot create a temporary file beside " + target_.string());
     temporary_ = pattern;
+    if (!ListTemporaryFile(temporary_)) {
+        errno = ENAMETOOLONG;
+        return Abandon("cannot keep track of a temporary file beside " + target_.string());
+    }
     return true;
 }
 
@@ -86,15 +156,6 @@ bool ReplacingFile::WriteAt(uint64_t offset, std::span<const uint8_t> bytes)
     return true;
 }
 
-bool ReplacingFile::Stage()
-{
-    if (descriptor_ < 0)
-        return Fail("cannot write " + target_.string() + ": the file is not open");
-    StageFile(target_, temporary_);
-    staged_ = true;
-    return true;
-}
-
 bool ReplacingFile::Commit()
 {
     if (descriptor_ < 0)
@@ -105,8 +166,16 @@ bool ReplacingFile::Commit()
         return Abandon("cannot write " + target_.string());
     if (::rename(temporary_.c_str(), target_.c_str()) != 0)
         return Abandon("cannot replace " + target_.string());
+    UnlistTemporaryFile(temporary_);
     temporary_.clear();
-    Unstage();
+    // The new entry outlasts a power loss only once the folder is on disk.
+    const bool durable = ::fsync(folderLock_.Descriptor()) == 0;
+    const int syncError = errno;
+    folderLock_.Release();
+    if (!durable) {
+        errno = syncError;
+        return Abandon("cannot write the folder of " + target_.string());
+    }
     return true;
 }
 
@@ -123,24 +192,18 @@ bool ReplacingFile::Abandon(const std::string& what)
     return false;
 }
 
-void ReplacingFile::Unstage()
-{
-    if (staged_)
-        UnstageFile(target_);
-    staged_ = false;
-}
-
 void ReplacingFile::Discard()
 {
-    Unstage();
     if (descriptor_ >= 0) {
         ::close(descriptor_);
         descriptor_ = -1;
     }
     if (!temporary_.empty()) {
         ::unlink(temporary_.c_str());
+        UnlistTemporaryFile(temporary_);
         temporary_.clear();
     }
+    folderLock_.Release();
 }
 
 bool WriteFileReplacing(std::string_view windowsPath, std::span<const uint8_t> bytes, std::string* error)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FolderLock.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <span>
@@ -7,7 +9,14 @@
 #include <string_view>
 
 // Writes a file so that readers see either the previous file whole or the new one whole: the bytes go to a
-// temporary file beside the target, which is renamed over the target only when everything was written.
+// temporary file beside the target, which is renamed over the target only when everything was written, and the
+// folder is then synced so that the rename outlasts a power loss.
+//
+// From Open until Commit or the drop, the target's folder is locked (FolderLock): writers of one folder take
+// turns, and a temporary file of the target found on taking the lock was left by a run that died (SIGKILL, a
+// power loss) and is removed. The temporary file is listed for the fatal and signal paths (TemporaryFiles.h),
+// which delete it when the process ends without placing it.
+//
 // Owns the temporary file until Commit; a ReplacingFile dropped without a successful Commit removes it and
 // leaves the target untouched. Each failing call returns false and leaves the reason in Error(); after a failed
 // write the temporary file is gone and every later call fails.
@@ -23,10 +32,13 @@ public:
     bool Write(std::span<const uint8_t> bytes);
     // Overwrites bytes already written, from offset on (offset + size at most the bytes written so far).
     bool WriteAt(uint64_t offset, std::span<const uint8_t> bytes);
-    // Lets this process read the bytes written so far at the target's path (StagedFiles.h) while the target
-    // itself stays as it was, so the new file can be checked before it replaces the old one.
-    bool Stage();
     bool Commit();
+
+    // The host path of the file to replace, as Open found it, and of the temporary file holding the bytes written
+    // so far, which can be read there (a new file is checked before it replaces the old one); the temporary path
+    // is empty once the file is committed or dropped.
+    const std::filesystem::path& Target() const { return target_; }
+    const std::filesystem::path& TemporaryPath() const { return temporary_; }
 
     const std::string& Error() const { return error_; }
 
@@ -34,14 +46,13 @@ private:
     bool Fail(const std::string& what);
     // Fails with the reason errno gives, closing and removing the temporary file.
     bool Abandon(const std::string& what);
-    void Unstage();
     void Discard();
 
     std::filesystem::path target_;
     std::filesystem::path temporary_;
+    FolderLock folderLock_;
     int descriptor_ = -1;
     uint64_t written_ = 0;
-    bool staged_ = false;
     std::string error_;
 };
 

@@ -2,7 +2,7 @@
 
 #include "foundation/AsciiCase.h"
 #include "platform/HostPath.h"
-#include "platform/StagedFiles.h"
+#include "platform/OutOfMemory.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -55,7 +55,8 @@ std::vector<std::string> FindFiles(std::string_view windowsPattern)
         return names;
 
     std::error_code error;
-    for (fs::directory_iterator it(*folder, error), end; !error && it != end; it.increment(error)) {
+    fs::directory_iterator it(*folder, error);
+    for (fs::directory_iterator end; !error && it != end; it.increment(error)) {
         std::error_code typeError;
         if (!it->is_regular_file(typeError))
             continue;
@@ -63,11 +64,8 @@ std::vector<std::string> FindFiles(std::string_view windowsPattern)
         if (MatchesWildcard(pattern, name))
             names.push_back(std::move(name));
     }
-    // A file staged for a new target is listed before it is in place.
-    for (std::string& name : StagedNamesIn(*folder)) {
-        if (MatchesWildcard(pattern, name) && std::ranges::find(names, name) == names.end())
-            names.push_back(std::move(name));
-    }
+    // A listing cut short for want of memory would leave files out of the outputs that list them.
+    CheckForOutOfMemory(error);
     std::ranges::sort(names, LessFoldingAsciiCase);
     return names;
 }

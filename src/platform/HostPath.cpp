@@ -1,7 +1,7 @@
 #include "platform/HostPath.h"
 
 #include "foundation/AsciiCase.h"
-#include "platform/StagedFiles.h"
+#include "platform/OutOfMemory.h"
 
 #include <string>
 #include <system_error>
@@ -40,7 +40,8 @@ std::optional<std::string> MatchEntry(const fs::path& folder, std::string_view c
         return std::string(component);
 
     std::optional<std::string> match;
-    for (fs::directory_iterator it(searched, error), end; !error && it != end; it.increment(error)) {
+    fs::directory_iterator it(searched, error);
+    for (fs::directory_iterator end; !error && it != end; it.increment(error)) {
         std::string name = it->path().filename().string();
         if (!EqualsIgnoringAsciiCase(name, component))
             continue;
@@ -48,6 +49,7 @@ std::optional<std::string> MatchEntry(const fs::path& folder, std::string_view c
             return std::nullopt;
         match = std::move(name);
     }
+    CheckForOutOfMemory(error);
     return match;
 }
 
@@ -78,10 +80,6 @@ std::optional<fs::path> Walk(std::string_view windowsPath, bool keepUnmatched)
 
 std::optional<fs::path> ResolveHostPath(std::string_view windowsPath)
 {
-    if (AnyFileStaged()) {
-        if (std::optional<fs::path> staged = StagedFileFor(HostPathForWriting(windowsPath)))
-            return staged;
-    }
     return Walk(windowsPath, false);
 }
 

@@ -10,8 +10,7 @@
 // entry exists, else as the one entry whose name equals it without regard to ASCII case (scene files name
 // "BODY.BMP" for a file body.bmp). Two or more such entries and no exact one count as no match.
 
-// The host path of an existing file or folder; nullopt when any component has no match. A file staged for the
-// path (StagedFiles.h) is answered by its temporary file.
+// The host path of an existing file or folder; nullopt when any component has no match.
 std::optional<std::filesystem::path> ResolveHostPath(std::string_view windowsPath);
 
 // The host path to create or replace a file at: each component matched as above, and from the first component

@@ -44,18 +44,23 @@ TagFileReader::~TagFileReader()
 
 int TagFileReader::Open(const QenStr& fileName, int rootTag)
 {
+    const std::optional<fs::path> host = ResolveHostPath(fileName.c_str());
+    return OpenHostFile(host.value_or(fs::path()), rootTag);
+}
+
+int TagFileReader::OpenHostFile(const fs::path& hostFile, int rootTag)
+{
     Close();
     error_ = TagFileError::None;
-    const std::optional<fs::path> host = ResolveHostPath(fileName.c_str());
     std::error_code error;
-    if (!host || !fs::is_regular_file(*host, error))
+    if (hostFile.empty() || !fs::is_regular_file(hostFile, error))
         return 0;
-    const uintmax_t size = fs::file_size(*host, error);
+    const uintmax_t size = fs::file_size(hostFile, error);
     if (error)
         return 0;
     // Unbuffered: the window below does the buffering, and large payloads go straight to the caller.
     stream_.rdbuf()->pubsetbuf(nullptr, 0);
-    stream_.open(*host, std::ios::binary);
+    stream_.open(hostFile, std::ios::binary);
     if (!stream_.is_open()) {
         Close();
         return 0;

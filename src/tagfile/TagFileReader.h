@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -60,6 +61,8 @@ public:
     // its number. Otherwise the root must be rootTag and hold VERSION = 1; the answer is then 1 and the reader
     // stands on the root's first child. 0 means not open.
     int Open(const QenStr& fileName, int rootTag);
+    // The same for a file given by its host path.
+    int OpenHostFile(const std::filesystem::path& hostFile, int rootTag);
     void Close();
     bool IsOpen() const { return open_; }
     void Rewind();

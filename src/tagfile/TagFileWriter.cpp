@@ -102,10 +102,8 @@ std::unique_ptr<ReplacingFile> TagFileWriter::CloseStaged()
 {
     if (!open_)
         return nullptr;
-    if (Finish() && !file_->Stage())
-        Fail(file_->Error());
     std::unique_ptr<ReplacingFile> staged;
-    if (!Failed())
+    if (Finish())
         staged = std::move(file_);
     Shut();
     return staged;

@@ -44,9 +44,9 @@ public:
     // Ends the root and replaces the target by the bytes built. True when the file is in place; calling it
     // again returns the same answer and does nothing else.
     bool Close();
-    // Ends the root and hands over the whole file, written under its temporary name and staged (this process
-    // reads it at the target's path) but not in place: the caller commits it or drops it, which removes it. Null
-    // when it could not be written (Error() says why). Close then repeats whether this succeeded.
+    // Ends the root and hands over the whole file, written under its temporary name (which can be read) but not
+    // in place: the caller commits it or drops it, which removes it. Null when it could not be written (Error()
+    // says why). Close then repeats whether this succeeded.
     std::unique_ptr<ReplacingFile> CloseStaged();
 
     // tagWord is the tag number, optionally with type bits.

@@ -5,6 +5,8 @@
 #include "torvane/DevAuto.h"
 #include "torvane/JobPack.h"
 
+#include <csignal>
+#include <cstdlib>
 #include <iostream>
 
 namespace {
@@ -12,14 +14,24 @@ namespace {
 // The data folder as the log names it; the builds read and write below it.
 constexpr const char* kDataFolder = "Data\\";
 
+// Test hook: with QUORREL_TEST_STOP_WHEN_STAGED set, the process stops itself (SIGSTOP) once the car file is
+// staged, so that a test can interrupt the build there or start another one beside it.
+void StopWhenStagedForTests()
+{
+    if (std::getenv("QUORREL_TEST_STOP_WHEN_STAGED") != nullptr)
+        std::raise(SIGSTOP);
+}
+
 // The car file replaces the earlier one only once every check has passed on it.
 void BuildCarFile(const QenStr& name)
 {
     DevAuto car(name);
     if (!car.Failed())
         car.CheckMeshes();
-    if (!car.Failed())
+    if (!car.Failed()) {
         car.StageCarFile();
+        StopWhenStagedForTests();
+    }
     if (!car.Failed())
         car.CheckDependencies();
     if (!car.Failed())

@@ -55,8 +55,8 @@ public:
     void LayoutPaintOnAtlas();
     // Every part has a mesh of its own.
     void CheckMeshes();
-    // Writes the car file "Data\Cars\<name>.car" under its temporary name and leaves it there, staged: this
-    // process reads it at the car file's path (the checks do), while the earlier car file stays in place.
+    // Writes the car file "Data\Cars\<name>.car" under its temporary name and leaves it there, staged: the checks
+    // read it as the car file, while the earlier car file stays in place for every other reader.
     void StageCarFile();
     // Puts the staged car file in place of the earlier one.
     void PlaceCarFile();

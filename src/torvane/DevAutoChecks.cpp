@@ -6,8 +6,10 @@
 #include "game/AutoRegistry.h"
 #include "game/PartModels.h"
 #include "game/Resourcer.h"
+#include "platform/FileReplace.h"
 
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -269,9 +271,14 @@ void DevAuto::CheckDependencies()
         return;
     }
 
-    InitAllAutoData();
+    // The registry reads the staged car file as the car file it will become, while other processes go on seeing
+    // the earlier one.
+    std::optional<CarFileStandIn> standIn;
+    if (stagedCar_ != nullptr)
+        standIn = CarFileStandIn{stagedCar_->Target().filename().string(), stagedCar_->TemporaryPath()};
+    InitAllAutoData(standIn ? &*standIn : nullptr);
     // The check reads the model back by its id: another car file with the same id would be tested instead.
-    const QenStr ownFile = CarFilePath();
+    const QenStr ownFile = standIn ? DataDir + "Cars\\" + standIn->name.c_str() : CarFilePath();
     for (unsigned i = 0; i < AllAutoData.Count(); ++i) {
         const AutoData* other = AllAutoData[i];
         if (other != nullptr && other->id == id && other->fileName != ownFile) {

@@ -148,8 +148,10 @@ void DevAuto::LoadMeshes()
         if (BeginsWithBolt(meshName))
             continue;
         ++count;
-        if (!EndsWith(meshName, '&'))
-            WeldMeshVertices(mesh->geometry, kWeldGrid);
+        if (!EndsWith(meshName, '&') && WeldMeshVertices(mesh->geometry, kWeldGrid) < 0) {
+            Fatal(QenStr("Out of memory welding the vertices of mesh: ") + meshName);
+            return;
+        }
         autoMeshes.Append(mesh);
         centre += mesh->position;
     }
@@ -201,6 +203,8 @@ void DevAuto::LoadMeshes()
     }
 
     BuildSpecularMeshes();
+    if (failed_)
+        return;
     BuildMultiMats();
 
     Log("Assigning Meshes to PartDatas..");
@@ -239,7 +243,10 @@ void DevAuto::BuildSpecularMeshes()
             auto copy = std::make_unique<Mesh>();
             Mesh* spec = copy.get();
             madeObjects_.push_back(std::move(copy));
-            spec->geometry->CopyFrom(*mesh.geometry);
+            if (!spec->geometry->CopyFrom(*mesh.geometry)) {
+                Fatal(QenStr("Out of memory copying mesh: ") + meshName);
+                return;
+            }
             spec->position = mesh.position;
             spec->local = mesh.local;
             spec->name = "(*)";

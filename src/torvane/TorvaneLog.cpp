@@ -12,7 +12,8 @@ TorvaneLog::~TorvaneLog()
 bool TorvaneLog::Open()
 {
     Close();
-    if (!file_.open(HostPathForWriting(kFileName), std::ios::out | std::ios::trunc | std::ios::binary))
+    path_ = HostPathForWriting(kFileName);
+    if (!file_.open(path_, std::ios::out | std::ios::trunc | std::ios::binary))
         return false;
     savedOutput_ = std::cout.rdbuf(&file_);
     savedError_ = std::cerr.rdbuf(&file_);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <fstream>
 #include <streambuf>
 
@@ -21,7 +22,11 @@ public:
     bool Open();
     void Close();
 
+    // The host path the log was opened at.
+    const std::filesystem::path& Path() const { return path_; }
+
 private:
+    std::filesystem::path path_;
     std::filebuf file_;
     std::streambuf* savedOutput_ = nullptr;
     std::streambuf* savedError_ = nullptr;

@@ -1,11 +1,14 @@
 #include "support/ProgramRun.h"
 
-#include "support/TempFolder.h"
-
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -21,34 +24,100 @@ std::string ReadWholeFile(const std::filesystem::path& file)
 
 }  // namespace
 
-ProgramRun RunProgramIn(const std::string& binary, const std::filesystem::path& folder,
-                        const std::vector<std::string>& arguments, const std::string& logName)
+StartedProgram::StartedProgram(const std::string& binary, const std::filesystem::path& folder,
+                               const std::vector<std::string>& arguments, const ProgramSettings& settings)
+    : folder_(folder)
 {
-    const TempFolder streams;
-    const std::string outputPath = (streams.Path() / "out").string();
-    const std::string errorPath = (streams.Path() / "err").string();
+    char pattern[] = "/tmp/quorrel-streams-XXXXXX";
+    if (::mkdtemp(pattern) == nullptr)
+        return;
+    streams_ = pattern;
+    const std::string outputPath = (streams_ / "out").string();
+    const std::string errorPath = (streams_ / "err").string();
     std::vector<char*> argv = {const_cast<char*>(binary.c_str())};
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
 
-    const pid_t child = ::fork();
-    if (child == 0) {
+    pid_ = ::fork();
+    if (pid_ == 0) {
         const int output = ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int error = ::open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (::chdir(folder.c_str()) != 0 || output < 0 || error < 0 || ::dup2(output, 1) < 0 || ::dup2(error, 2) < 0)
             ::_exit(126);
+        for (const auto& [name, value] : settings.environment)
+            ::setenv(name.c_str(), value.c_str(), 1);
+        if (settings.addressSpaceLimit != 0) {
+            const rlimit limit{settings.addressSpaceLimit, settings.addressSpaceLimit};
+            if (::setrlimit(RLIMIT_AS, &limit) != 0)
+                ::_exit(126);
+        }
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
+}
+
+StartedProgram::~StartedProgram()
+{
+    if (pid_ > 0 && !ended_) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, &status_, 0);
+    }
+    std::error_code ignored;
+    if (!streams_.empty())
+        std::filesystem::remove_all(streams_, ignored);
+}
+
+StartedProgram::State StartedProgram::WaitForStopOrEnd(double timeoutSeconds)
+{
+    if (pid_ <= 0 || ended_)
+        return State::kEnded;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    for (;;) {
+        int status = 0;
+        const pid_t answered = ::waitpid(pid_, &status, timeoutSeconds < 0 ? WUNTRACED : WUNTRACED | WNOHANG);
+        if (answered == pid_ && WIFSTOPPED(status))
+            return State::kStopped;
+        if (answered == pid_ || answered < 0) {
+            ended_ = true;
+            status_ = status;
+            return State::kEnded;
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            return State::kRunning;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+void StartedProgram::Signal(int signal) const
+{
+    if (pid_ > 0 && !ended_)
+        ::kill(pid_, signal);
+}
+
+ProgramRun StartedProgram::Wait(const std::string& logName)
+{
+    if (pid_ > 0 && !ended_) {
+        ::waitpid(pid_, &status_, 0);
+        ended_ = true;
+    }
     ProgramRun result;
-    int status = 0;
-    if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status))
-        result.exitCode = WEXITSTATUS(status);
-    result.log = ReadWholeFile(folder / logName);
-    result.output = ReadWholeFile(streams.Path() / "out");
-    result.error = ReadWholeFile(streams.Path() / "err");
+    if (pid_ > 0 && WIFEXITED(status_))
+        result.exitCode = WEXITSTATUS(status_);
+    result.log = ReadWholeFile(folder_ / logName);
+    if (!streams_.empty()) {
+        result.output = ReadWholeFile(streams_ / "out");
+        result.error = ReadWholeFile(streams_ / "err");
+    }
     return result;
+}
+
+ProgramRun RunProgramIn(const std::string& binary, const std::filesystem::path& folder,
+                        const std::vector<std::string>& arguments, const std::string& logName,
+                        const ProgramSettings& settings)
+{
+    StartedProgram program(binary, folder, arguments, settings);
+    return program.Wait(logName);
 }
 
 std::string WithoutSourcePosition(std::string text)

@@ -168,7 +168,7 @@ TEST_F(TagFileWriterTest, ContainersEndingFarFromTheirHeadersGetTheirLengths)
     EXPECT_TRUE(FileBytes("long.car") == expected.Data());
 }
 
-TEST_F(TagFileWriterTest, AStagedFileReadsBackAtItsPathAndReplacesTheOldOnlyWhenCommitted)
+TEST_F(TagFileWriterTest, AStagedFileReadsBackWhereItWaitsAndReplacesTheOldOnlyWhenCommitted)
 {
     const Bytes written = TagFileBytes::Words({0x80000001, 24, 0x20000000, 4, 1, 0x200000C8, 4, 5});
     for (const bool commit : {false, true}) {
@@ -183,7 +183,9 @@ TEST_F(TagFileWriterTest, AStagedFileReadsBackAtItsPathAndReplacesTheOldOnlyWhen
 
         EXPECT_EQ(folder.ReadFile("car.car"), "old file");
         TagFileReader reader;
-        ASSERT_EQ(reader.Open(PathOf("car.car"), 1), 1);
+        // The path still names the old file; the new one is read where it waits.
+        EXPECT_EQ(reader.Open(PathOf("car.car"), 1), 0);
+        ASSERT_EQ(reader.OpenHostFile(staged->TemporaryPath(), 1), 1);
         ASSERT_TRUE(reader.Find(200));
         int value = 0;
         EXPECT_TRUE(reader.ReadInt(&value));

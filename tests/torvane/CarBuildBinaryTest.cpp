@@ -4,6 +4,7 @@
 #include "game/PartData.h"
 #include "support/ChunkOutline.h"
 #include "support/FileBytes.h"
+#include "support/FolderNames.h"
 #include "support/ProgramRun.h"
 #include "support/ScopedWorkingFolder.h"
 #include "support/TempFolder.h"
@@ -77,14 +78,7 @@ public:
         return RunProgramIn(QR_TORVANE_BINARY, folder.Path(), {car}, "Torvane.log");
     }
     // The names in the cars folder, sorted.
-    std::vector<std::string> CarsFolder() const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder.Path() / "Data/Cars"))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> CarsFolder() const { return FolderNames(folder.Path() / "Data/Cars"); }
 
     TempFolder folder;
 };
@@ -295,6 +289,23 @@ TEST(CarBuildBinaryTest, ACarIdOfAnotherCarFileLeavesNoCarFileBehind)
 
     EXPECT_EQ(copy.Build().exitCode, 0);
     EXPECT_TRUE(ReadFileText(copy.Car()) == cobra);
+}
+
+// An earlier car file whose name differs in case is the car's own file: the check reads the new file in its place
+// (not as a second car of the same id) and the build writes over it.
+TEST(CarBuildBinaryTest, AnEarlierCarFileNamedInAnotherCaseIsReplaced)
+{
+    const CobraCopy copy;
+    ASSERT_EQ(copy.Build().exitCode, 0);
+    const std::string cobra = ReadFileText(copy.Car());
+    fs::rename(copy.Car(), copy.folder.Path() / "Data/Cars/COBRA.CAR");
+    WriteFileText(copy.folder.Path() / "Data/Cars/COBRA.CAR", "earlier car file");
+
+    const ProgramRun run = copy.Build();
+    EXPECT_EQ(run.exitCode, 0) << run.log;
+    EXPECT_EQ(run.log, Replaced(kCobraLog, "Data\\Cars\\Cobra.car\"", "Data\\Cars\\COBRA.CAR\""));
+    EXPECT_EQ(copy.CarsFolder(), (std::vector<std::string>{"COBRA.CAR", "Cobra"}));
+    EXPECT_TRUE(ReadFileText(copy.folder.Path() / "Data/Cars/COBRA.CAR") == cobra);
 }
 
 TEST(CarBuildBinaryTest, AnOutputThatCannotBeWrittenIsFatal)

@@ -7,6 +7,7 @@
 #include "image/Image.h"
 #include "support/ChunkOutline.h"
 #include "support/FileBytes.h"
+#include "support/FolderNames.h"
 #include "support/ProgramRun.h"
 #include "support/ScopedWorkingFolder.h"
 #include "support/TempFolder.h"
@@ -65,16 +66,6 @@ const char* const kJobsLog =
 std::vector<uint8_t> Bytes(const std::string& text)
 {
     return {text.begin(), text.end()};
-}
-
-// The names in a folder, sorted.
-std::vector<std::string> NamesIn(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // A scratch copy of the examples folder with the sample car built, as the jobs pack reads its car file.
@@ -307,7 +298,7 @@ TEST(PackBuildBinaryTest, FailuresEndPromptlyWithTheirMessageAndKeepTheEarlierPa
         const fs::path pack = copy.At(std::string(c.argument) == "Jobs.jpk" ? "Jobs/Jobs.jpk" : "Decals/Stickers.dpk");
         WriteFileText(pack, "earlier pack");
         c.damage(copy);
-        const std::vector<std::string> folder = NamesIn(pack.parent_path());
+        const std::vector<std::string> folder = FolderNames(pack.parent_path());
         // A guard against a read that never ends, not a measure of speed.
         const auto start = std::chrono::steady_clock::now();
         const ProgramRun run = copy.Run(c.argument);
@@ -316,7 +307,7 @@ TEST(PackBuildBinaryTest, FailuresEndPromptlyWithTheirMessageAndKeepTheEarlierPa
         EXPECT_EQ(LastLogLine(WithoutSourcePosition(run.log)), c.lastLine);
         EXPECT_EQ(ReadFileText(pack), "earlier pack");
         // No new pack and no temporary file beside it.
-        EXPECT_EQ(NamesIn(pack.parent_path()), folder);
+        EXPECT_EQ(FolderNames(pack.parent_path()), folder);
     }
 }
 
@@ -342,7 +333,7 @@ TEST(PackBuildBinaryTest, PackThatCannotBeWrittenKeepsTheEarlierPackWhole)
     const std::string last = LastLogLine(WithoutSourcePosition(run.log));
     EXPECT_EQ(last.rfind("FATAL ERROR: (position) Couldn't write file: Data\\Jobs\\Jobs.jpk (", 0), 0u) << run.log;
     EXPECT_EQ(ReadFileText(copy.At("Jobs/Jobs.jpk")), earlier);
-    EXPECT_EQ(NamesIn(copy.At("Jobs")), (std::vector<std::string>{".keep", "Jobs", "Jobs.jpk"}));
+    EXPECT_EQ(FolderNames(copy.At("Jobs")), (std::vector<std::string>{".keep", "Jobs", "Jobs.jpk"}));
 }
 
 }  // namespace

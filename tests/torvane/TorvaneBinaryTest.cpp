@@ -1,3 +1,4 @@
+#include "support/FolderNames.h"
 #include "support/ProgramRun.h"
 #include "support/TempFolder.h"
 
@@ -12,14 +13,6 @@ namespace {
 ProgramRun RunTorvaneIn(const TempFolder& folder, const std::vector<std::string>& arguments)
 {
     return RunProgramIn(QR_TORVANE_BINARY, folder.Path(), arguments, "Torvane.log");
-}
-
-std::vector<std::string> NamesIn(const std::filesystem::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    return names;
 }
 
 TEST(TorvaneBinaryTest, WholeLogAndExitCodeOfEachKindOfArgument)
@@ -59,7 +52,7 @@ TEST(TorvaneBinaryTest, WholeLogAndExitCodeOfEachKindOfArgument)
         EXPECT_EQ(WithoutSourcePosition(result.log), c.log);
         EXPECT_EQ(result.output, "");
         EXPECT_EQ(result.error, "");
-        EXPECT_EQ(NamesIn(folder.Path()), std::vector<std::string>{"Torvane.log"});
+        EXPECT_EQ(FolderNames(folder.Path()), std::vector<std::string>{"Torvane.log"});
     }
 }
 

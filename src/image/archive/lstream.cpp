@@ -1,6 +1,7 @@
 #include "image/archive/lstream.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include "image/archive/ArchiveState.h"
 #include "foundation/AsciiCase.h"
 #include "platform/HostPath.h"
+#include "platform/OutOfMemory.h"
 
 namespace {
 
@@ -85,8 +87,11 @@ void lstream::OpenOnDisk(const char* fileName)
     diskBad_ = false;
     const auto path = ResolveHostPath(fileName);
     std::error_code ignored;
-    if (path && std::filesystem::is_regular_file(*path, ignored))
+    if (path && std::filesystem::is_regular_file(*path, ignored)) {
         diskFile_.reset(std::fopen(path->c_str(), "rb"));
+        if (!diskFile_)
+            CheckForOutOfMemory(errno);
+    }
     if (!diskFile_)
         diskFail_ = true;
 }

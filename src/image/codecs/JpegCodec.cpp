@@ -13,6 +13,7 @@
 #include "image/Image.h"
 #include "image/archive/WholeFile.h"
 #include "platform/FileReplace.h"
+#include "platform/OutOfMemory.h"
 
 namespace {
 
@@ -55,11 +56,14 @@ struct JpegErrors {
     jpeg_error_mgr manager;
     std::jmp_buf jump;
     jpeg_progress_mgr progress;
+    // The error was libjpeg's allocator finding no memory.
+    bool outOfMemory;
 };
 
 [[noreturn]] void OnJpegError(j_common_ptr cinfo)
 {
     auto* errors = reinterpret_cast<JpegErrors*>(cinfo->err);
+    errors->outOfMemory = errors->manager.msg_code == JERR_OUT_OF_MEMORY;
     jpeg_destroy(cinfo);
     std::longjmp(errors->jump, -1);
 }
@@ -292,6 +296,8 @@ int JpegDecodeMemory(const char*, JpegOptions* record, const std::uint8_t* data,
     if (!DecodeWithLibjpeg(cinfo, errors, source, options, data, length)) {
         state.warnings = static_cast<std::uint32_t>(errors.manager.num_warnings);
         state.pixels.clear();
+        if (errors.outOfMemory)
+            OutOfMemory();
         return 0;
     }
     return 1;

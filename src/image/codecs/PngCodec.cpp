@@ -11,6 +11,7 @@
 #include "foundation/ByteReader.h"
 #include "image/Image.h"
 #include "image/archive/WholeFile.h"
+#include "platform/OutOfMemory.h"
 
 namespace {
 
@@ -31,6 +32,8 @@ struct PngState {
     int bytesPerPixel = 0;
     int format = 0;
     std::uint32_t warnings = 0;
+    // The last decode's error was libpng's allocator finding no memory.
+    bool outOfMemory = false;
 
     const std::uint8_t* data = nullptr;
     std::size_t length = 0;
@@ -43,9 +46,10 @@ PngState& State()
     return state;
 }
 
-// libpng errors return to the decoder's setjmp; nothing is printed.
-[[noreturn]] void OnError(png_structp png, png_const_charp)
+// libpng errors return to the decoder's setjmp; nothing is printed. libpng names a failed allocation by its text.
+[[noreturn]] void OnError(png_structp png, png_const_charp message)
 {
+    State().outOfMemory = message != nullptr && std::strcmp(message, "Out of memory") == 0;
     png_longjmp(png, 1);
 }
 
@@ -223,15 +227,17 @@ int PngDecodeMemory(const char*, PngOptions* record, const std::uint8_t* data, s
     if (chunks.cutShort)
         return 0;
 
+    // Both structures fail to be made only for want of memory.
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
     if (png == nullptr)
-        return 0;
+        OutOfMemory();
     png_infop info = png_create_info_struct(png);
     if (info == nullptr) {
         png_destroy_read_struct(&png, nullptr, nullptr);
-        return 0;
+        OutOfMemory();
     }
     std::vector<png_bytep> rows;
+    state.outOfMemory = false;
     const bool decoded = DecodeWithLibpng(png, info, *record, chunks, rows);
     png_destroy_read_struct(&png, &info, nullptr);
     state.data = nullptr;
@@ -239,6 +245,8 @@ int PngDecodeMemory(const char*, PngOptions* record, const std::uint8_t* data, s
     if (!decoded) {
         state.pixels.clear();
         state.width = state.height = state.bytesPerPixel = state.format = 0;
+        if (state.outOfMemory)
+            OutOfMemory();
         return 0;
     }
     return 1;
