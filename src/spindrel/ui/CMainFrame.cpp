@@ -139,6 +139,8 @@ bool CMainFrame::MaybeSave()
                              .arg(FileNameOf(FromHostPath(doc_.PathName())));
     switch (desktop_.AskToSave(this, QStringLiteral("Spindrel"), text)) {
     case Desktop::SaveAnswer::Save:
+        // A cost field left blank gets back its stored cost, with a word, and that is saved: the answer was Save.
+        form_->FinishEditing();
         return OnSave();
     case Desktop::SaveAnswer::Discard:
         return true;

@@ -122,6 +122,7 @@ void CPartListCtrl::mousePressEvent(QMouseEvent* event)
         if (!index.isValid())
             return;  // a press on no row is ignored
         QTableWidget::mousePressEvent(event);
+        ShowPressedRow();
         return;
     }
     const int column = index.column();
@@ -135,6 +136,15 @@ void CPartListCtrl::mousePressEvent(QMouseEvent* event)
     pressRow_ = index.row();
     pressPoint_ = event->position().toPoint();
     QTableWidget::mousePressEvent(event);
+    ShowPressedRow();
+}
+
+void CPartListCtrl::ShowPressedRow()
+{
+    // The form follows the press, not the release: a press that takes the focus from a field can raise a
+    // message box, which then gets the release.
+    if (form_ != nullptr && currentRow() >= 0)
+        form_->RowClicked(currentRow());
 }
 
 void CPartListCtrl::mouseMoveEvent(QMouseEvent* event)
@@ -156,9 +166,6 @@ void CPartListCtrl::mouseReleaseEvent(QMouseEvent* event)
     pressRow_ = -1;
     if (dragged < 0) {
         QTableWidget::mouseReleaseEvent(event);
-        const QModelIndex index = indexAt(event->position().toPoint());
-        if (event->button() == Qt::LeftButton && index.isValid() && index.column() == 0 && form_ != nullptr)
-            form_->RowClicked(index.row());
         return;
     }
     const QModelIndex target = indexAt(event->position().toPoint());

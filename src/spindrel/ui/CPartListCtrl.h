@@ -11,8 +11,8 @@ class CSpecForm;
 // The parts list of the form: one row per part of the shown region, the part's icon and name in column 0 and
 // four mark columns (1 attach, 2 remove, 3 shared set, 4 sound), shown in the order 3, 1, 0, 2, 4. Each row
 // holds its part's id; each cell its image index (kImageRole, -1 for none). A press on a mark cell adds or
-// removes that relation through the form; a press on a name starts a possible drag, which moves the part in the
-// document when released over another row. Tab leaves the list.
+// removes that relation through the form; a press on a name shows that part in the form and starts a possible
+// drag, which moves the part in the document when released over another row. Tab leaves the list.
 class CPartListCtrl : public QTableWidget {
     Q_OBJECT
 public:
@@ -57,6 +57,8 @@ private:
     };
 
     QTableWidgetItem* Cell(int row, int column);
+    // Shows the part of the row a press made current (a name cell pressed, or any cell with another button).
+    void ShowPressedRow();
     void SetDropHighlight(int row);
     void EndDrag();
 

@@ -444,6 +444,33 @@ TEST_F(CMainFrameTest, MenusCarryTheirShortcutsAndPrompts)
     EXPECT_EQ(frame->minimumSize(), frame->maximumSize());
 }
 
+// Closing with a cost field left empty, and Save as the answer: the cost from before the edit comes back with one
+// word, is saved, and the window closes.
+TEST_F(CMainFrameTest, SaveOnClosingWithAnEmptyCostSavesTheRestoredCostAndCloses)
+{
+    Open();
+    OpenSpec("car/Rig.spec", kRigSpec);
+    Activate();
+    QTest::keyClicks(Form().CarNameEdit(), "!");
+    ClickCell(1, 0);
+    QLineEdit* max = Form().MaxCostEdit();
+    QTest::mouseClick(max, Qt::LeftButton);
+    max->selectAll();
+    QTest::keyClicks(max, "5");
+    QTest::keyClick(max, Qt::Key_Backspace);
+    ASSERT_EQ(max->text(), QString());
+
+    desktop.saveAnswers = {Desktop::SaveAnswer::Save};
+    EXPECT_TRUE(frame->close());
+    EXPECT_EQ(desktop.questions.size(), 1u);
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_EQ(desktop.messages[0].text, QStringLiteral("The maximum cost must be one word without a comma."));
+    const std::string saved = folder.ReadFile("car/Rig.spec");
+    EXPECT_NE(saved.find("Car: \"Rig!\""), std::string::npos);
+    EXPECT_NE(saved.find("CostRange: 20, 40\r\n"), std::string::npos);
+    EXPECT_FALSE(frame->isVisible());
+}
+
 }  // namespace
 
 #include <QDropEvent>

@@ -662,6 +662,78 @@ TEST_F(CSpecFormEdgeTest, SavingWithAnEmptyCostWarnsOnce)
     EXPECT_EQ(folder.ReadFile("car/Rig.spec"), kRigSpec);
 }
 
+// A click on another part with a cost field left empty: the message box that reports the cost takes the focus
+// and with it the mouse button's release, as a modal box does. The cost comes back on the part it was typed
+// in, and the form shows the clicked part, as the list does.
+TEST_F(CSpecFormEdgeTest, AClickOnAnotherPartWithAnEmptyCostShowsThatPart)
+{
+    Open();
+    OpenSpec("car/Rig.spec", kRigSpec);
+    Activate();
+    ClickCell(1, 0);
+    QWidget box;
+    desktop.onMessage = [this, &box] {
+        box.show();
+        QApplication::setActiveWindow(&box);
+        QTest::mouseRelease(&box, Qt::LeftButton);
+        box.hide();
+        Activate();
+    };
+    QLineEdit* max = Form().MaxCostEdit();
+    QTest::mouseClick(max, Qt::LeftButton);
+    max->selectAll();
+    QTest::keyClick(max, Qt::Key_Backspace);
+    QTest::mousePress(List().viewport(), Qt::LeftButton, Qt::NoModifier, CellCenter(0, 0));
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_STREQ(Doc().FindPart(2)->MaxCost.c_str(), "40");
+
+    EXPECT_EQ(List().selectionModel()->selectedRows().size(), 1);
+    EXPECT_TRUE(List().selectionModel()->isRowSelected(0));
+    ASSERT_NE(Form().CurrentPart(), nullptr);
+    EXPECT_EQ(Form().CurrentPart()->Id, 1);
+    EXPECT_EQ(Form().PartNameEdit()->text(), QStringLiteral("Block"));
+    EXPECT_EQ(max->text(), QStringLiteral("100"));
+    QTest::mouseClick(Form().PartNameEdit(), Qt::LeftButton);
+    QTest::keyClick(Form().PartNameEdit(), Qt::Key_End);
+    QTest::keyClicks(Form().PartNameEdit(), "X");
+    EXPECT_STREQ(Doc().FindPart(1)->Name.c_str(), "BlockX");
+    EXPECT_STREQ(Doc().FindPart(2)->Name.c_str(), "Starter");
+}
+
+// Reaching the list by keys with a cost field left empty reports the cost there; the keys that then move in the
+// list show their part, and the list and the form agree.
+TEST_F(CSpecFormEdgeTest, KeysInTheListAfterAnEmptyCostShowTheirPart)
+{
+    Open();
+    OpenSpec("car/Rig.spec", kRigSpec);
+    Activate();
+    ClickCell(1, 0);
+    QLineEdit* min = Form().MinCostEdit();
+    QTest::mouseClick(min, Qt::LeftButton);
+    min->selectAll();
+    QTest::keyClick(min, Qt::Key_Delete);
+    for (int tab = 0; tab < 40 && QApplication::focusWidget() != &List(); ++tab)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), &List());
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_STREQ(Doc().FindPart(2)->MinCost.c_str(), "20");
+
+    const struct {
+        Qt::Key key;
+        int row;
+        int32_t id;
+    } moves[] = {{Qt::Key_Down, 2, 3}, {Qt::Key_Home, 0, 1}, {Qt::Key_End, 2, 3}, {Qt::Key_Up, 1, 2}};
+    for (const auto& [key, row, id] : moves) {
+        SCOPED_TRACE(id);
+        QTest::keyClick(&List(), key);
+        EXPECT_TRUE(List().selectionModel()->isRowSelected(row));
+        ASSERT_NE(Form().CurrentPart(), nullptr);
+        EXPECT_EQ(Form().CurrentPart()->Id, id);
+        EXPECT_EQ(Form().PartNameEdit()->text().toStdString(), Doc().FindPart(id)->Name.c_str());
+    }
+    EXPECT_EQ(desktop.messages.size(), 1u);
+}
+
 // Switching to another program's window leaves an empty cost field as it is; moving to another control of the
 // window finishes it.
 TEST_F(CSpecFormEdgeTest, AnEmptyCostWaitsWhileTheWindowIsInactive)
