@@ -236,10 +236,11 @@ void BM_PivotGrowth(benchmark::State& state)
     MeasureGrowth(state, PivotScene(4095, 625), PivotScene(4095 * kGrowth, 625 * kGrowth));
 }
 
-// 5000 and 80000 pivot chunks: both meshes are beyond the budget, so both take off the pivots' sum.
+// 16380 and 65520 vertices, 2500 and 10000 pivot chunks: both meshes are beyond the budget, so both take off the
+// pivots' sum.
 void BM_PivotsBeyondBudgetGrowth(benchmark::State& state)
 {
-    MeasureGrowth(state, PivotScene(4095, 5000), PivotScene(4095 * kGrowth, 5000 * kGrowth));
+    MeasureGrowth(state, PivotScene(16380, 2500), PivotScene(16380 * kShapeGrowth, 2500 * kShapeGrowth), kShapeGrowth);
 }
 
 // 20000 and 80000 keys (1.44 MB of location keys), out of frame order.
