@@ -229,10 +229,18 @@ void BM_KeyTrackGrowth(benchmark::State& state)
     MeasureGrowth(state, KeyTrackScene(5000), KeyTrackScene(5000 * kGrowth));
 }
 
-// 4095 and 65520 vertices (the u16 count allows no more), 625 and 10000 pivot chunks.
+// 4095 and 65520 vertices (the u16 count allows no more), 625 and 10000 pivot chunks: the small mesh's pivots come
+// off one by one, the large one's (beyond the loader's budget of pivots x vertices) as their sum.
 void BM_PivotGrowth(benchmark::State& state)
 {
     MeasureGrowth(state, PivotScene(4095, 625), PivotScene(4095 * kGrowth, 625 * kGrowth));
+}
+
+// 16380 and 65520 vertices, 2500 and 10000 pivot chunks: both meshes are beyond the budget, so both take off the
+// pivots' sum.
+void BM_PivotsBeyondBudgetGrowth(benchmark::State& state)
+{
+    MeasureGrowth(state, PivotScene(16380, 2500), PivotScene(16380 * kShapeGrowth, 2500 * kShapeGrowth), kShapeGrowth);
 }
 
 // 20000 and 80000 keys (1.44 MB of location keys), out of frame order.
@@ -287,6 +295,7 @@ BENCHMARK(BM_Fels)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_ObjectNames)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_KeyTrackGrowth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_PivotGrowth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_PivotsBeyondBudgetGrowth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_LocationKeysLateFirstGrowth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_LocationKeysEvenThenOddGrowth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_RotationKeysLateFirstGrowth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);

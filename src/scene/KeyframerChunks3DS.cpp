@@ -188,10 +188,7 @@ bool ReadPivot(LoadContext3DS& context, ByteReader& data)
     ConvertAxes(pivot);
     Node3DS* node = context.trackNode;
     if (!node || node->kind != Node3DS::kMesh || !node->object) return true;
-    // A mesh's first pivot starts its sum (rather than being added to zero), so that a mesh with one pivot moves
-    // by exactly that pivot, the sign of a zero included.
-    const auto [total, first] = context.pivotTotals.try_emplace(static_cast<Mesh*>(node->object), pivot);
-    if (!first) total->second += pivot;
+    context.pivots[static_cast<Mesh*>(node->object)].push_back(pivot);
     return true;
 }
 

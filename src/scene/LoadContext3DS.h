@@ -86,8 +86,8 @@ struct LoadContext3DS {
     // Every mesh the load made, in the order made: moved by its pivots and given its normals and bounds once the
     // whole file is read (FinishMeshes3DS).
     std::vector<Mesh*> meshesToFinish;
-    // The pivots read for each mesh, summed in file order, still to be taken off its vertices.
-    std::unordered_map<Mesh*, Vector3> pivotTotals;
+    // The pivots read for each mesh, in file order, still to be taken off its vertices.
+    std::unordered_map<Mesh*, std::vector<Vector3>> pivots;
     int endFrame = 0;
 
     // The latest material of each name: the first from the head of the material list.

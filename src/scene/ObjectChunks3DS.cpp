@@ -1,7 +1,9 @@
 #include "scene/ObjectChunks3DS.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "engine/Camera.h"
 #include "engine/Geometry.h"
@@ -290,19 +292,46 @@ bool ReadMatrix(LoadContext3DS& context, ByteReader& data)
 
 }  // namespace Handler3DS
 
+namespace {
+
+// Taking pivots off one by one costs pivots x vertices subtractions. 2^24 of them take some milliseconds and leave
+// room for 256 pivots on a mesh of the most vertices a file can give (65535), far more than real scenes have. As
+// each vertex (12 bytes) and each pivot chunk (18 bytes) is read from the file, a mesh within this budget costs at
+// most about 140 subtractions per byte of the file, so the load stays linear in the file.
+constexpr std::size_t kPivotSubtractions = std::size_t{1} << 24;
+
+// Moves the vertices by minus each pivot in turn, in file order. Beyond the budget (only crafted files get there)
+// the pivots are summed in file order and the sum taken off once: this keeps the load linear, but rounds
+// differently from one pivot after another, by far more than the last place when the pivots cancel. One pivot is
+// always taken off as it stands.
+void MoveByPivots(Geometry& geometry, const std::vector<Vector3>& pivots)
+{
+    const auto vertexCount = static_cast<std::size_t>(geometry.vertexCount);
+    if (vertexCount == 0) return;
+    if (pivots.size() <= kPivotSubtractions / vertexCount) {
+        for (const Vector3& pivot : pivots)
+            for (std::size_t i = 0; i < vertexCount; ++i) geometry.vertices[i].position -= pivot;
+        return;
+    }
+    Vector3 total = pivots.front();
+    for (std::size_t i = 1; i < pivots.size(); ++i) total += pivots[i];
+    for (std::size_t i = 0; i < vertexCount; ++i) geometry.vertices[i].position -= total;
+}
+
+}  // namespace
+
 void FinishMeshes3DS(LoadContext3DS& context)
 {
     for (Mesh* mesh : context.meshesToFinish) {
         Geometry& geometry = *mesh->geometry;
-        const auto pivot = context.pivotTotals.find(mesh);
-        const bool moved = pivot != context.pivotTotals.end();
-        if (moved)
-            for (int i = 0; i < geometry.vertexCount; ++i) geometry.vertices[i].position -= pivot->second;
+        const auto pivots = context.pivots.find(mesh);
+        const bool moved = pivots != context.pivots.end();
+        if (moved) MoveByPivots(geometry, pivots->second);
         if (moved || (geometry.vertexCount != 0 && geometry.polygonCount != 0)) {
             geometry.ComputeNormals();
             mesh->Update();
         }
     }
     context.meshesToFinish.clear();
-    context.pivotTotals.clear();
+    context.pivots.clear();
 }

@@ -24,7 +24,7 @@ bool ReadMatrix(LoadContext3DS& context, ByteReader& data);
 }  // namespace Handler3DS
 
 // Completes every mesh the load made, once the whole file has been read: a mesh with pivot chunks moves by minus
-// their sum (summed in file order: with several pivots this can differ by a few units in the last place from
-// taking them off one by one), then a mesh that has vertices and faces, or was moved, gets its normals and bounds.
+// each of them in file order (or, beyond a budget of work only crafted files reach, by minus their sum), then a
+// mesh that has vertices and faces, or was moved, gets its normals and bounds.
 // Each mesh's normals are worked out once, after every move.
 void FinishMeshes3DS(LoadContext3DS& context);

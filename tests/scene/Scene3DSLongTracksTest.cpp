@@ -16,7 +16,7 @@
 #include "support/Scene3dsShapes.h"
 
 // Scenes with long key tracks, many pivot chunks, many Matrix chunks and many texture maps: the keys must come out
-// in frame order with equal frames in file order, a mesh must end moved by the sum of every pivot read for it and
+// in frame order with equal frames in file order, a mesh must end moved by every pivot read for it and
 // by every Matrix chunk, and every map must be loaded once per name, whether the file holds a handful or tens of
 // thousands of them.
 
@@ -239,8 +239,10 @@ TEST(Scene3DSLongTracks, PivotsOfAMeshAddUpAcrossItsTracks)
 
 TEST(Scene3DSLongTracks, TenThousandPivotsOnAGridMesh)
 {
-    // 10000 pivots of (0.5, 0.25, 1), each (-0.5, 1, -0.25) in the engine's axes: (-5000, 10000, -2500) comes off
-    // every vertex, so file vertex (x, y, 0), the engine's (-x, 0, -y), ends at (5000 - x, -10000, 2500 - y).
+    // 10000 pivots of (0.5, 0.25, 1), each (-0.5, 1, -0.25) in the engine's axes, on 4096 vertices (beyond the
+    // budget for taking them off one by one, so their sum comes off; here both ways give exact integers):
+    // (-5000, 10000, -2500) comes off every vertex, so file vertex (x, y, 0), the engine's (-x, 0, -y), ends at
+    // (5000 - x, -10000, 2500 - y).
     constexpr int kSide = 64;
     constexpr int kPivots = 10000;
     S s;

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "engine/Camera.h"
 #include "engine/Geometry.h"
@@ -151,6 +155,46 @@ TEST(Scene3DSGeometry, OneZeroPivotSubtractsExactlyTheSignOfZeroIncluded)
             if (p[axis] == 0.0f) {
                 EXPECT_FALSE(std::signbit(p[axis])) << "axis " << axis;
             }
+    }
+}
+
+// Several pivots on one mesh come off one after another in file order, each subtraction rounded to float, as the
+// float bits worked by hand show (file (x, y, z) is the engine's (-x, z, -y); the pivots' sum would give the
+// values in brackets):
+// - x = 100.1 (100.09999847...) less 100 is 0.09999847412109375 exactly, less 0.1 (0.100000001490116...) is
+//   -1.52736902...e-6 (bits b5cd0000), the engine's +1.527e-6 (35cd0000) [0: the pivots sum to 100.1];
+// - y = 1.5 less 2^24 is -16777214.5, rounded to even -16777214, plus 2^24 is 2; the engine's z is -2 [-1.5];
+// - zeros less -0 then +0: the engine's -0 vertex x less +0 stays -0, less -0 gives +0 [-0: -0 less the +0 sum];
+// - z = 63.87 less 182.52 is -118.65000915527344, less 73.46 is -192.11001586914062, less -192.11
+//   (-192.11000061035156) leaves -1.52587890625e-5 (b7800000), the engine's y [-1.1444e-5].
+// Every other coordinate is a zero that ends +0.
+TEST(Scene3DSGeometry, SeveralPivotsComeOffOneByOneInFileOrder)
+{
+    struct Case {
+        const char* name;
+        S::Vec3 vertex;
+        std::vector<S::Vec3> pivots;
+        std::array<std::uint32_t, 3> bits;
+    };
+    constexpr float k2To24 = 16777216.0f;
+    const Case cases[] = {
+        {"pivots taking nearly all of x", {100.1f, 0, 0}, {{100, 0, 0}, {0.1f, 0, 0}}, {0x35cd0000, 0, 0}},
+        {"pivots of 2^24 that cancel", {0, 1.5f, 0}, {{0, k2To24, 0}, {0, -k2To24, 0}}, {0, 0, 0xc0000000}},
+        {"zero pivots of both signs", {0, 0, 0}, {{-0.0f, -0.0f, -0.0f}, {0, 0, 0}}, {0, 0, 0}},
+        {"three pivots within 200", {0, 0, 63.87f}, {{0, 0, 182.52f}, {0, 0, 73.46f}, {0, 0, -192.11f}},
+         {0, 0xb7800000, 0}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        S s;
+        s.BeginFile().BeginObject("box").Trimesh({test.vertex, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2, 0}}).End().End();
+        s.Begin(S::kKeyframer).Begin(S::kObjectTrack).NodeId(0).NodeHeader("box", 0xFFFF);
+        for (const S::Vec3& pivot : test.pivots) s.Pivot(pivot);
+        LoadedScene loaded(s.EndAll());
+        ASSERT_EQ(loaded->Error(), 0);
+        const Vector3& p = loaded->GetMesh(0)->geometry->vertices[0].position;
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(p[axis]), test.bits[axis]) << "axis " << axis << ": " << p[axis];
     }
 }
 
