@@ -190,13 +190,16 @@ std::vector<uint8_t> PivotScene(int vertices, int pivots)
     return s.EndAll().Data();
 }
 
-// Maps without files: a small blank texture per path, held by the manager.
+// Maps without files: a small blank texture per path, held by the manager. Nothing draws them, so none gets a
+// mip chain; its flags still ask for one at its next fit, as the manager's textures kept at level 0 do.
 class BlankMaps : public TextureSource3DS {
 public:
     Texture* LoadMap(TextureManager& manager, const char* path) override
     {
         if (Texture* held = manager.Find(path)) return held;
-        return manager.Add(new Texture(path, 4, 4, 16, TextureManager::kLoadFlags));
+        auto* texture = new Texture(path, 4, 4, 16, TextureManager::kLoadFlags & ~Texture::kBuildMipMaps);
+        texture->flags = TextureManager::kLoadFlags;
+        return manager.Add(texture);
     }
 };
 

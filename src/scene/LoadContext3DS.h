@@ -75,6 +75,7 @@ struct LoadContext3DS {
     bool additive = false;
     MeshBuild* mesh = nullptr;      // the open triangle mesh
     std::optional<std::string> mapName;  // the open map's file name, once read
+    std::string mapPath;                 // the path of the map just read (folder + file name)
 
     Vector3 colour{0.0f, 0.0f, 0.0f};
     float nearValue = 0.0f;

@@ -1,7 +1,6 @@
 #include "scene/MaterialChunks3DS.h"
 
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "engine/Material.h"
@@ -22,13 +21,17 @@ bool HasAlphaFormat(const Texture* texture)
     return format == 15 || format == 17 || format == 32;
 }
 
-// Reads a map's sub-chunks; the texture path (texture folder + the map's own file name as written), or nothing
-// when the map names no file.
-bool ReadMapPath(LoadContext3DS& context, ByteReader& data, std::optional<std::string>& path)
+// Reads a map's sub-chunks; the texture path (texture folder + the map's own file name as written) in
+// context.mapPath, whose buffer every map of the load reuses, or null when the map names no file.
+bool ReadMapPath(LoadContext3DS& context, ByteReader& data, const char*& path)
 {
     context.mapName.reset();
     if (!ReadChunks3DS(context, data)) return false;
-    if (context.mapName) path = context.textureDir + *context.mapName;
+    path = nullptr;
+    if (context.mapName) {
+        context.mapPath.assign(context.textureDir).append(*context.mapName);
+        path = context.mapPath.c_str();
+    }
     context.mapName.reset();
     return true;
 }
@@ -36,10 +39,10 @@ bool ReadMapPath(LoadContext3DS& context, ByteReader& data, std::optional<std::s
 bool ReadTextureMap(LoadContext3DS& context, ByteReader& data, bool second)
 {
     if (!context.material) return true;
-    std::optional<std::string> path;
+    const char* path = nullptr;
     if (!ReadMapPath(context, data, path)) return false;
     if (!path) return true;
-    Texture* texture = context.source.LoadMap(context.textures, path->c_str());
+    Texture* texture = context.source.LoadMap(context.textures, path);
     if (!texture) return true;
     if (second) {
         context.material->texture2 = texture;
@@ -125,12 +128,12 @@ bool ReadTextureMap1(LoadContext3DS& context, ByteReader& data)
 bool ReadOpacityMap(LoadContext3DS& context, ByteReader& data)
 {
     if (!context.material) return true;
-    std::optional<std::string> path;
+    const char* path = nullptr;
     if (!ReadMapPath(context, data, path)) return false;
     Texture* base = context.material->texture1;
     if (!path || !base) return true;
     base->ConvertFormat(32);
-    std::unique_ptr<Texture> opacity(context.source.LoadOpacity(path->c_str(), 9, base->flags));
+    std::unique_ptr<Texture> opacity(context.source.LoadOpacity(path, 9, base->flags));
     if (!opacity) return true;
     opacity->Scale(base->Width(), base->Height());
     const int count = base->PixelCount();
