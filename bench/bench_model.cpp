@@ -341,14 +341,20 @@ void BM_PickingAllSpheresCrossed(benchmark::State& state)
     Picking(state, true, 2.0);
 }
 
-// A thin sliver painted on a size x size texture, its mapping spanning `spans` textures in v and two texels in u.
-double PaintSliver(int size, float spans)
+// A thin sliver painted on a size x size texture, its mapping spanning `spans` textures in v and two texels in u,
+// or, slanted, leaning `across` textures in u from its top corner to its bottom edge.
+double PaintSliver(int size, float spans, float across = 0.0f)
 {
     Image texture(size, size, 16);
     Polygon sliver;
     sliver.uv1[0] = Vector2(0.1f, 0.0f);
-    sliver.uv1[1] = Vector2(0.1f + 2.0f / float(size), 0.0f);
-    sliver.uv1[2] = Vector2(0.1f + 1.0f / float(size), spans);
+    if (across == 0.0f) {
+        sliver.uv1[1] = Vector2(0.1f + 2.0f / float(size), 0.0f);
+        sliver.uv1[2] = Vector2(0.1f + 1.0f / float(size), spans);
+    } else {
+        sliver.uv1[1] = Vector2(0.1f + across, spans);
+        sliver.uv1[2] = Vector2(0.1f + across + 1e-4f, spans);
+    }
     // Written once before the clock starts, so that the first paint does not pay for mapping the pages.
     std::fill(texture.Pixels(), texture.Pixels() + texture.PixelBytes(), uint8_t{0});
     return SecondsOf([&] {
@@ -372,6 +378,14 @@ void BM_PaintSliverManyTexturesTall(benchmark::State& state)
         state, 20.0, [] { return PaintSliver(64, 32768.0f); }, [] { return PaintSliver(64, 1.01f); });
 }
 
+// The same for a slanted sliver a thousand textures across on 256 x 256, a million textures tall against one a
+// texture tall: its runs move along a texture row from span to span, and their union is worked out per row.
+void BM_PaintSlantedSliverManyTexturesTall(benchmark::State& state)
+{
+    CompareTimedWithBaseline(
+        state, 20.0, [] { return PaintSliver(256, 1e6f, 1000.37f); }, [] { return PaintSliver(256, 1.0f, 1000.37f); });
+}
+
 BENCHMARK(BM_RegistryScan)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_RegistryScanManyRecords)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_FullLoad)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -380,6 +394,7 @@ BENCHMARK(BM_PickingFewSpheresCrossed)->UseManualTime()->Unit(benchmark::kMillis
 BENCHMARK(BM_PickingAllSpheresCrossed)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_PaintSliverOnALargeTexture)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_PaintSliverManyTexturesTall)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_PaintSlantedSliverManyTexturesTall)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 

@@ -208,10 +208,11 @@ private:
 };
 
 // The union of the runs of rows n, n + perSpan, ... n + spans x perSpan, which all fall on one texture row, for
-// edges that move less than an eighth of a texel per span: neighbouring runs touch, so the union reaches from the
-// smallest first column to the largest last one. The first column moves with the edge, so it is smallest at an
-// end; the last sample is the run's start plus whole quarters, so it is largest at an end or where the run gains
-// or loses a quarter, and those rows are looked at too.
+// a piece whose run start moves by at most a texel from one of these rows to the next: a run's first column
+// then moves by at most one, so each run touches the next and the union reaches from the smallest first column
+// to the largest last one. The first column moves with the start, so it is smallest at an end; the last sample
+// is the run's start plus whole quarters, so it is largest at an end or where the run gains or loses a quarter,
+// and those rows are looked at too.
 template <typename RowAt>
 void AddSpanUnion(TexelRows& rows, const TexelPoint (&corner)[3], int64_t n, int64_t spans, int64_t perSpan,
                   RowAt rowAt)
@@ -250,11 +251,12 @@ void AddSpanUnion(TexelRows& rows, const TexelPoint (&corner)[3], int64_t n, int
 constexpr double kLastSteppedRow = 4194304.0;  // 2^22
 
 // Rows y = yMin + 0.25 n of a triangle taller than a few texture spans, gathered into rows. Between the heights of
-// its corners (and zero, where int() changes direction) the edges a row crosses stay the same, so a row's run
-// moves with y along straight lines. Where those lines move less than an eighth of a texel per texture span, the
-// runs of the rows that fall on one texture row touch from span to span: their union runs from the first span's
-// run to the last one's, and is worked out from those two instead of walking every span. Steeper edges are walked
-// row by row, until every texture row is whole.
+// its corners, of zero (where int() changes direction) and of the points where an edge passes the start values
+// 999 and -999 (where a run's start or end changes from the edge to that value), a row's run start and length
+// move with y along straight lines. Where the start moves by at most a texel per texture span, the runs of the
+// rows that fall on one texture row touch from span to span: their union is worked out from the runs at its
+// ends instead of walking every span (see AddSpanUnion). Steeper pieces are walked row by row, until every
+// texture row is whole.
 void GatherTallRows(TexelRows& rows, const TexelPoint (&corner)[3], float yMin, float yMax, int h)
 {
     const double top = std::min({corner[0].y, corner[1].y, corner[2].y});
@@ -266,12 +268,24 @@ void GatherTallRows(TexelRows& rows, const TexelPoint (&corner)[3], float yMin, 
         }
         return;
     }
-    std::vector<double> cuts = {top, bottom};
-    for (const double cut : {double(corner[0].y), double(corner[1].y), double(corner[2].y), 0.0}) {
-        if (cut > top && cut < bottom)
-            cuts.push_back(cut);
+    std::vector<double> cuts = {top, bottom, 0.0};
+    double reach = 0.0;  // the largest |x| of a corner, which bounds the error of a float x on an edge
+    for (int i = 0; i < 3; ++i) {
+        const TexelPoint& a = corner[i];
+        const TexelPoint& b = corner[(i + 1) % 3];
+        cuts.push_back(a.y);
+        reach = std::max(reach, std::fabs(double(a.x)));
+        for (const double start : {999.0, -999.0}) {
+            if ((a.x - start) * (b.x - start) < 0.0)
+                cuts.push_back(a.y + (start - a.x) * (double(b.y) - a.y) / (double(b.x) - a.x));
+        }
     }
+    std::erase_if(cuts, [&](double cut) { return !(cut >= top && cut <= bottom); });
     std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    // A float x on an edge is within a few units in its 24th bit of the corners' largest |x|; two such errors
+    // and the start's movement per span must stay within the texel that keeps neighbouring runs touching.
+    const double error = 8.0 * reach * 0x1p-24;
     const int64_t perSpan = int64_t(h) * 4;
     const auto rowAt = [&](int64_t n) { return static_cast<float>(double(yMin) + 0.25 * double(n)); };
     for (size_t piece = 0; piece + 1 < cuts.size(); ++piece) {
@@ -284,20 +298,16 @@ void GatherTallRows(TexelRows& rows, const TexelPoint (&corner)[3], float yMin, 
             --nLast;
         if (nLast < nFirst)
             continue;
-        // How far the piece's edges move across one texture span, and whether a run's start values can take part.
+        // How far the piece's edges move across one texture span.
         double drift = 0.0;
-        bool clamped = false;
         const double middle = 0.5 * (from + to);
         for (int i = 0; i < 3; ++i) {
             const TexelPoint& a = corner[i];
             const TexelPoint& b = corner[(i + 1) % 3];
             if (std::min(a.y, b.y) <= middle && std::max(a.y, b.y) >= middle && a.y != b.y)
-            {
                 drift = std::max(drift, std::fabs((double(b.x) - a.x) / (double(b.y) - a.y)) * h);
-                clamped = clamped || std::max(std::fabs(a.x), std::fabs(b.x)) >= 999.0f;
-            }
         }
-        if (drift <= 0.125 && !clamped) {
+        if (drift + 2.0 * error <= 1.0) {
             for (int64_t n = nFirst; n <= nLast && n < nFirst + perSpan; ++n)
                 AddSpanUnion(rows, corner, n, (nLast - n) / perSpan, perSpan, rowAt);
         } else {

@@ -68,8 +68,8 @@ bool PartData::Load(TagFileReader& reader, PtrArray<Material>& materials)
             reader.ReadInt(&special);
         } else if (tag == PD_BOLT.Id()) {
             auto bolt = std::make_unique<Vector3>();
-            if (reader.ReadVector3(*bolt))
-                bolts.Append(bolt.release());
+            reader.ReadVector3(*bolt);
+            bolts.Append(bolt.release());
         } else if (tag == PD_MULTIMAT.Id()) {
             if (std::unique_ptr<MultiMat> read = ReadMultiMatChunk(reader, materials))
                 multiMat = std::move(read);

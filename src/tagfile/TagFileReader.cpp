@@ -195,88 +195,70 @@ const uint8_t* TagFileReader::Refill(uint64_t offset, size_t n)
     return window_.data();
 }
 
-const uint8_t* TagFileReader::TakePayload(size_t n)
-{
-    const uint64_t limit = Limit();
-    if (!open_ || Failed())
-        return nullptr;
-    if (state_.pos > limit || n > limit - state_.pos) {
-        Fail(TagFileError::ReadPastChunk);
-        return nullptr;
-    }
-    const uint8_t* bytes = Window(state_.pos, n);
-    if (!bytes) {
-        Fail(TagFileError::Io);
-        return nullptr;
-    }
-    state_.pos += n;
-    state_.touched = true;
-    return bytes;
-}
-
 bool TagFileReader::Read(void* buffer, size_t n)
 {
-    if (n == 0)
-        return open_ && !Failed();
     auto* out = static_cast<uint8_t*>(buffer);
-    if (n <= window_.size()) {
-        const uint8_t* bytes = TakePayload(n);
-        if (bytes)
-            std::memcpy(out, bytes, n);
-        else
-            std::memset(out, 0, n);
-        return bytes != nullptr;
-    }
-    // Larger than the window: bounds-checked here, then straight from the file into the caller's buffer.
     const uint64_t limit = Limit();
-    if (!open_ || Failed() || state_.pos > limit || n > limit - state_.pos) {
-        std::memset(out, 0, n);
-        return open_ ? Fail(TagFileError::ReadPastChunk) : false;
+    const size_t held = state_.pos < limit ? static_cast<size_t>(std::min<uint64_t>(n, limit - state_.pos)) : 0;
+    bool delivered = open_ && !Failed();
+    if (delivered && held > 0 && held <= window_.size()) {
+        const uint8_t* bytes = Window(state_.pos, held);
+        if (bytes)
+            std::memcpy(out, bytes, held);
+        delivered = bytes != nullptr;
+    } else if (delivered && held > 0) {
+        // Larger than the window: straight from the file into the caller's buffer.
+        stream_.clear();
+        stream_.seekg(static_cast<std::streamoff>(state_.pos));
+        stream_.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(held));
+        delivered = static_cast<size_t>(stream_.gcount()) == held;
     }
-    stream_.clear();
-    stream_.seekg(static_cast<std::streamoff>(state_.pos));
-    stream_.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(n));
-    if (static_cast<size_t>(stream_.gcount()) != n) {
-        std::memset(out, 0, n);
-        return Fail(TagFileError::Io);
+    if (!delivered) {
+        std::fill(out, out + n, uint8_t{0});
+        return open_ && !Failed() ? Fail(TagFileError::Io) : false;
     }
-    state_.pos += n;
+    std::fill(out + held, out + n, uint8_t{0});
+    state_.pos += held;
     state_.touched = true;
-    return true;
+    return held == n;
 }
 
 bool TagFileReader::ReadInt(int* out)
 {
-    const uint8_t* bytes = TakePayload(4);
-    *out = bytes ? static_cast<int>(Load32(bytes)) : 0;
-    return bytes != nullptr;
+    uint8_t bytes[4];
+    const bool whole = Read(bytes, sizeof bytes);
+    *out = static_cast<int>(Load32(bytes));
+    return whole;
 }
 
 bool TagFileReader::ReadFloat(float* out)
 {
-    const uint8_t* bytes = TakePayload(4);
-    *out = bytes ? std::bit_cast<float>(Load32(bytes)) : 0.0f;
-    return bytes != nullptr;
+    uint8_t bytes[4];
+    const bool whole = Read(bytes, sizeof bytes);
+    *out = std::bit_cast<float>(Load32(bytes));
+    return whole;
 }
 
 bool TagFileReader::ReadFloats(float* out, size_t n)
 {
-    const uint8_t* bytes = TakePayload(n * 4);
-    if (bytes == nullptr) {
-        std::fill(out, out + n, 0.0f);
-        return false;
+    bool whole = true;
+    uint8_t bytes[64];
+    for (size_t done = 0; done < n;) {
+        const size_t count = std::min(n - done, sizeof bytes / 4);
+        whole = Read(bytes, count * 4) && whole;
+        for (size_t i = 0; i < count; ++i)
+            out[done + i] = std::bit_cast<float>(Load32(bytes + 4 * i));
+        done += count;
     }
-    for (size_t i = 0; i < n; ++i)
-        out[i] = std::bit_cast<float>(Load32(bytes + 4 * i));
-    return true;
+    return whole;
 }
 
 bool TagFileReader::ReadBool(bool* out)
 {
     int value = 0;
-    const bool ok = ReadInt(&value);
+    const bool whole = ReadInt(&value);
     *out = value != 0;
-    return ok;
+    return whole;
 }
 
 bool TagFileReader::ReadString(QenStr* out)
@@ -284,15 +266,15 @@ bool TagFileReader::ReadString(QenStr* out)
     out->Empty();
     std::string text;
     char block[4096];
-    for (uint32_t left = length_; left > 0;) {
+    bool whole = true;
+    for (uint32_t left = length_; left > 0 && !Failed();) {
         const size_t n = std::min<size_t>(left, sizeof block);
-        if (!Read(block, n))
-            return false;
+        whole = Read(block, n) && whole;
         std::copy_if(block, block + n, std::back_inserter(text), [](char c) { return c != '\0'; });
         left -= static_cast<uint32_t>(n);
     }
     *out = text.c_str();
-    return true;
+    return whole && !Failed();
 }
 
 void TagFileReader::Skip()

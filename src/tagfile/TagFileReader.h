@@ -20,8 +20,6 @@ enum class TagFileError {
     ChunkTooLong,
     // Chunks nest deeper than the level table holds.
     TooDeep,
-    // A payload read asked for more bytes than the current chunk has left.
-    ReadPastChunk,
 };
 
 // Reads one tagged chunk file (layout: TagFileWriter.h) as a stream of chunk headers, keeping the end offset of
@@ -29,9 +27,10 @@ enum class TagFileError {
 // container ends. Owns the open file and a read-ahead window over it; it never loads the whole file, so a
 // caller that wants a few header fields reads only those.
 //
-// Nothing in the file is trusted: a length that runs past its enclosing chunk or the file, nesting deeper than
-// the level table, and a payload read past the current chunk each end the walk. NextChunk then answers false
-// for good, reads deliver zeros, and Error() says what went wrong. Valid files read exactly as written.
+// Nothing in the file is trusted: a length that runs past its enclosing chunk or the file, and nesting deeper
+// than the level table, each end the walk. NextChunk then answers false for good, reads deliver zeros, and
+// Error() says what went wrong. A payload shorter than what its loader reads does not end the walk: see Read.
+// Valid files read exactly as written.
 class TagFileReader {
 public:
     // Entries of the level table: entry 0 is the file itself, so 64 chunks can nest, the root and the innermost
@@ -91,7 +90,11 @@ public:
     uint32_t TypeBits() const { return state_.typeBits; }
     uint32_t Length() const { return length_; }
 
-    // Reads n payload bytes. A read past the current chunk fills buffer with zeros and ends the walk.
+    // Reads n payload bytes. Every read below goes through this, with one rule for a payload that ends early:
+    // the bytes the payload still holds are delivered, each missing byte reads as 0, and the position stops at
+    // the chunk's end. So a 4-byte value cut to 2 bytes is the value of those two (low, little-endian) bytes, one
+    // cut to 0 bytes is 0, and the walk goes on with the next chunk. The answer is true when all n bytes came
+    // from the payload; false for a short payload, or (buffer all zeros) once the walk has failed.
     bool Read(void* buffer, size_t n);
     bool ReadInt(int* out);
     bool ReadFloat(float* out);
@@ -99,7 +102,7 @@ public:
     bool ReadBool(bool* out);
     // The current chunk's Length() bytes, NUL bytes dropped.
     bool ReadString(QenStr* out);
-    // n floats (n small: they must fit the read-ahead window) in one read; all zeros when they run past the chunk.
+    // n floats, in order.
     bool ReadFloats(float* out, size_t n);
     // Three floats x, y, z (two floats u, v) of the payload, as TagFileWriter::WriteVector3 (WriteVector2) puts
     // them; the vector types live in the engine, above this library.
@@ -139,9 +142,6 @@ private:
     }
     // Window's read ahead: the window then starts at offset.
     const uint8_t* Refill(uint64_t offset, size_t n);
-    // The next n payload bytes (n at most the window's size), or null with the error set when they run past the
-    // current chunk or cannot be read.
-    const uint8_t* TakePayload(size_t n);
 
     std::ifstream stream_;
     bool open_ = false;

@@ -11,9 +11,11 @@
 #include "game/PaintOnMarker.h"
 #include "game/Part.h"
 #include "game/PartData.h"
+#include "game/PartModels.h"
 #include "game/Resourcer.h"
 #include "ModelFixture.h"
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -508,6 +510,127 @@ TEST_F(AutoDataTest, ChunksReadInPartLeaveTheRecordsAfterThem)
             EXPECT_EQ(second->multiMat->switchPolys, std::vector<int32_t>{-1});
         }
         EXPECT_EQ(model->parts[2]->id, 3);
+    }
+}
+
+// A number chunk cut short inside a record: the value is the bytes the chunk holds, 0 for each missing byte
+// (little-endian), and the rest of that record and every record after it load as if the chunk were whole, in
+// the full load and in the part-models load alike.
+TEST_F(AutoDataTest, ANumberCutShortKeepsTheBytesItHoldsAndEveryRecordAfterIt)
+{
+    using namespace CarTags;
+    using Bytes = std::vector<uint8_t>;
+    const Bytes one = TagFileBytes::Words({0x3F800000});                             // 1.0
+    const Bytes oneTwo = TagFileBytes::Words({0x3F800000, 0x40000000});              // 1.0, 2.0
+    const Bytes quarterHalf = TagFileBytes::Words({0x3E800000, 0x3F000000});         // 0.25, 0.5
+    const Bytes quarterHalfThree = TagFileBytes::Words({0x3E800000, 0x3F000000, 0x40400000});  // and 3.0
+    struct Case {
+        const char* name;
+        Bytes partId;      // the second part's PD_ID
+        Bytes bolt;        // its PD_BOLT, when not empty
+        bool multiMat;     // it has a multi-material whose MMAT_MATERIALINDEX is empty
+        Bytes colour;      // the material's MAT_COLOR
+        Bytes secondLoc;   // the second vertex's VERT_LOC
+        bool emptyCount;   // the mesh has no vertices or polygons and an empty MESH_NUMVERTS
+        int expectedId;
+        std::array<float, 3> expectedBolt;
+        std::array<float, 3> expectedColour;
+        std::array<float, 3> expectedLoc;
+    };
+    const Bytes id2 = TagFileBytes::Words({2});
+    const Bytes loc = TagFileBytes::Words({0x3F800000, 0, 0});  // 1, 0, 0
+    const Case cases[] = {
+        {"a 2-byte PD_ID", {0x05, 0x01}, {}, false, quarterHalfThree, loc, false, 0x0105, {}, {0.25f, 0.5f, 3.0f},
+         {1, 0, 0}},
+        {"an 8-byte PD_BOLT", id2, oneTwo, false, quarterHalfThree, loc, false, 2, {1, 2, 0}, {0.25f, 0.5f, 3.0f},
+         {1, 0, 0}},
+        {"a 4-byte PD_BOLT", id2, one, false, quarterHalfThree, loc, false, 2, {1, 0, 0}, {0.25f, 0.5f, 3.0f},
+         {1, 0, 0}},
+        {"a 0-byte MMAT_MATERIALINDEX", id2, {}, true, quarterHalfThree, loc, false, 2, {}, {0.25f, 0.5f, 3.0f},
+         {1, 0, 0}},
+        {"an 8-byte MAT_COLOR", id2, {}, false, quarterHalf, loc, false, 2, {}, {0.25f, 0.5f, 0}, {1, 0, 0}},
+        {"an 8-byte VERT_LOC", id2, {}, false, quarterHalfThree, oneTwo, false, 2, {}, {0.25f, 0.5f, 3.0f},
+         {1, 2, 0}},
+        {"a 0-byte VERT_LOC", id2, {}, false, quarterHalfThree, {}, false, 2, {}, {0.25f, 0.5f, 3.0f}, {0, 0, 0}},
+        {"a 0-byte MESH_NUMVERTS", id2, {}, false, quarterHalfThree, loc, true, 2, {}, {0.25f, 0.5f, 3.0f}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetAutoRegistry();
+        TagFileBytes file = CarDataStart();
+        file.Begin(CD_MATERIAL).Raw(MAT_COLOR, c.colour).String(MAT_NAME, "paint").End();
+        file.Begin(CD_AUTOMESH);
+        if (c.emptyCount) {
+            file.Int(MESH_NUMPOLYS, 0).Raw(MESH_NUMVERTS, {}).String(MESH_NAME, "mesh2").Int(MESH_INDEX, 0);
+        } else {
+            file.Int(MESH_NUMPOLYS, 1).Int(MESH_NUMVERTS, 3).String(MESH_NAME, "mesh2").Int(MESH_INDEX, 0);
+            file.Begin(MESH_VERT).Raw(VERT_LOC, Bytes(12, 0)).End();
+            file.Begin(MESH_VERT).Raw(VERT_LOC, c.secondLoc).Raw(VERT_NORMAL, quarterHalfThree).End();
+            file.Begin(MESH_VERT).Raw(VERT_LOC, TagFileBytes::Words({0, 0x3F800000, 0})).End();
+            file.Begin(MESH_POLY).Int(POLY_VERTINDEX1, 0).Int(POLY_VERTINDEX2, 1).Int(POLY_VERTINDEX3, 2);
+            file.Int(POLY_MATINDEX, 0).End();
+        }
+        file.End();
+        AppendPart(file, CD_PARTDATA, PartOf(1));
+        file.Begin(CD_PARTDATA).Raw(PD_ID, c.partId);
+        if (!c.bolt.empty())
+            file.Raw(PD_BOLT, c.bolt);
+        if (c.multiMat)
+            file.Begin(PD_MULTIMAT).Raw(MMAT_MATERIALINDEX, {}).Raw(MMAT_SWITCHPOLYLIST, {}).End();
+        file.Int(PD_REGION, 3).String(PD_MESHNAME, "mesh2").End();
+        AppendPart(file, CD_PARTDATA, PartOf(3));
+        file.End().End();
+        temp_.WriteFile("Data/Cars/car.car", file.Data());
+
+        AutoData partModels("Data\\Cars\\car.car");
+        LoadPartModels(partModels);
+        LoadRegistry();
+        AutoData* full = FindAutoData(kCar, true);
+        ASSERT_NE(full, nullptr);
+        for (const AutoData* model : {static_cast<const AutoData*>(&partModels), static_cast<const AutoData*>(full)}) {
+            SCOPED_TRACE(model == full ? "full load" : "part-models load");
+            ASSERT_EQ(model->parts.Count(), 3u);
+            EXPECT_EQ(model->parts[0]->id, 1);
+            EXPECT_EQ(model->parts[2]->id, 3);
+            const PartData& second = *model->parts[1];
+            EXPECT_EQ(second.id, c.expectedId);
+            EXPECT_EQ(second.region, 3);
+            EXPECT_STREQ(second.meshName.c_str(), "mesh2");
+            ASSERT_EQ(second.bolts.Count(), c.bolt.empty() ? 0u : 1u);
+            if (!c.bolt.empty()) {
+                EXPECT_EQ(second.bolts[0]->x, c.expectedBolt[0]);
+                EXPECT_EQ(second.bolts[0]->y, c.expectedBolt[1]);
+                EXPECT_EQ(second.bolts[0]->z, c.expectedBolt[2]);
+            }
+            ASSERT_EQ(second.multiMat != nullptr, c.multiMat);
+            if (c.multiMat) {
+                ASSERT_EQ(second.multiMat->materials.Count(), 1u);
+                EXPECT_EQ(second.multiMat->switchPolys, std::vector<int32_t>{-1});
+            }
+        }
+        ASSERT_EQ(full->autoMeshes.Count(), 1u);
+        const Geometry& geometry = *full->autoMeshes[0]->geometry;
+        EXPECT_EQ(full->parts[1]->mesh, full->autoMeshes[0]);
+        if (c.emptyCount) {
+            EXPECT_EQ(geometry.vertexCount, 0);
+            EXPECT_EQ(geometry.polygonCount, 0);
+            continue;
+        }
+        ASSERT_EQ(geometry.vertexCount, 3);
+        const Vector3& position = geometry.vertices[1].position;
+        EXPECT_EQ(position.x, c.expectedLoc[0]);
+        EXPECT_EQ(position.y, c.expectedLoc[1]);
+        EXPECT_EQ(position.z, c.expectedLoc[2]);
+        EXPECT_EQ(geometry.vertices[2].position.y, 1.0f) << "the vertex after the cut one";
+        const Material* material = geometry.polygons[0].material;
+        ASSERT_NE(material, nullptr);
+        EXPECT_STREQ(material->name.c_str(), "paint");
+        EXPECT_EQ(material->colour.x, c.expectedColour[0]);
+        EXPECT_EQ(material->colour.y, c.expectedColour[1]);
+        EXPECT_EQ(material->colour.z, c.expectedColour[2]);
+        if (c.multiMat) {
+            EXPECT_EQ(full->parts[1]->multiMat->materials[0], material) << "index 0: the car's first material";
+        }
     }
 }
 

@@ -95,6 +95,57 @@ TEST_F(DecalRegistryTest, ARecordWithTheChildrenBitOverNoPayloadIsADecalOfDefaul
     EXPECT_STREQ(AllDecalData[2]->name.c_str(), "star");
 }
 
+// A number cut short in the first decal: the bytes it holds (little-endian, the missing ones 0), and the rest of
+// that decal and the decal after it as written.
+TEST_F(DecalRegistryTest, ANumberCutShortKeepsTheBytesItHoldsAndTheDecalsAfterIt)
+{
+    const struct {
+        const char* name;
+        uint32_t tag;
+        std::vector<uint8_t> payload;
+        int id;
+        float cost;
+        int numPerBuy;
+    } cases[] = {
+        // 0x00000001 is the smallest float above 0, 2^-149.
+        {"a 2-byte DD_COST", DD_COST, {0x01, 0x00}, 10, 0x1p-149f, 3},
+        {"a 0-byte DD_COST", DD_COST, {}, 10, 0.0f, 3},
+        {"a 3-byte DD_ID", DD_ID, {0x02, 0x01, 0x00}, 0x0102, 2.5f, 3},
+        {"a 1-byte DD_NUMPERBUY", DD_NUMPERBUY, {0x09}, 10, 2.5f, 9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetDecalRegistry();
+        TagFileBytes file;
+        file.Begin(DECALFILE).Int(VERSION, 1).Begin(DECALDATA);
+        for (const uint32_t tag : {DD_ID, DD_COST, DD_NUMPERBUY}) {
+            if (tag == c.tag)
+                file.Raw(tag, c.payload);
+            else if (tag == DD_ID)
+                file.Int(DD_ID, 10);
+            else if (tag == DD_COST)
+                file.Float(DD_COST, 2.5f);
+            else
+                file.Int(DD_NUMPERBUY, 3);
+        }
+        file.String(DD_NAME, "flame").Int(DD_COLORTYPE, 1).End();
+        file.Begin(DECALDATA).Int(DD_ID, 20).String(DD_NAME, "star").End();
+        file.End();
+        temp_.WriteFile("Data/Decals/pack.dpk", file.Data());
+        LoadAllDecalData();
+
+        ASSERT_EQ(AllDecalData.Count(), 2u);
+        const DecalData& first = *AllDecalData[0];
+        EXPECT_EQ(first.id, c.id);
+        EXPECT_EQ(first.cost, c.cost);
+        EXPECT_EQ(first.numPerBuy, c.numPerBuy);
+        EXPECT_STREQ(first.name.c_str(), "flame");
+        EXPECT_EQ(first.colorType, 1);
+        EXPECT_EQ(AllDecalData[1]->id, 20);
+        EXPECT_STREQ(AllDecalData[1]->name.c_str(), "star");
+    }
+}
+
 TEST_F(DecalRegistryTest, DefaultsOfANewDecal)
 {
     DecalData decal;

@@ -298,6 +298,31 @@ TEST_F(PaintOnTest, FillEqualsTheRuleOnTwentyThousandTriangles)
     }
 }
 
+// Tall slanted slivers whose runs move along a texture row from span to span, by up to a texel or more per span,
+// some of them passing x = 999 or -999 where a run's start or end becomes that start value.
+TEST_F(PaintOnTest, FillEqualsTheRuleOnTallSlantedSlivers)
+{
+    std::mt19937 random(77);
+    const auto uniform = [&](float from, float to) { return std::uniform_real_distribution<float>(from, to)(random); };
+    const auto grid = [](float value) { return std::round(value * 64.0f) / 64.0f; };
+    for (int n = 0; n < 600; ++n) {
+        const int w = 1 + int(random() % 8);
+        const int h = 1 + int(random() % 8);
+        const float spans = grid(uniform(5, 24));
+        // Starting near the start values on every third one, near 0 otherwise.
+        const float start = n % 3 == 0 ? grid((n % 2 ? 996.0f : -1002.0f) / float(w)) : grid(uniform(-2, 2));
+        const float lean = grid(uniform(-1.5f, 1.5f) * spans / float(w) * (n % 3 == 0 ? 0.3f : 1.0f));
+        const std::vector<Vector2> uv = {Vector2(start, 0), Vector2(start + lean, spans),
+                                         Vector2(start + lean + grid(uniform(0, 0.2f)), spans)};
+        const std::set<Texel> expected = FilledByTheRule(w, h, uv);
+        if (Painted(w, h, uv) != expected) {
+            ADD_FAILURE() << "sliver " << n << " on " << w << " x " << h << ": (" << uv[0].u << ", " << uv[0].v
+                          << ") (" << uv[1].u << ", " << uv[1].v << ") (" << uv[2].u << ", " << uv[2].v << ")";
+            return;
+        }
+    }
+}
+
 TEST_F(PaintOnTest, EnormousCoordinatesPaintInsideTheTexture)
 {
     // Finite coordinates whose differences overflow a float: every row of these reaches across the texture (its

@@ -223,6 +223,7 @@ TEST_F(TagFileReaderTest, ReadsVectorsInComponentOrderAndZerosPastTheChunk)
         f.Raw(702, TagFileBytes::Words({0x3F800000, 0xC0000000, 0x3E800000}));  // 1, -2, 0.25
         f.Raw(803, TagFileBytes::Words({0x3F000000, 0x40400000}));  // 0.5, 3
         f.Raw(901, TagFileBytes::Words({0x3F800000, 0x40000000}));  // only two floats
+        f.Int(210, 6);
     });
     ASSERT_EQ(reader.Open(Store(file), CARFILE.Id()), 1);
     ASSERT_TRUE(reader.FindNext(702));
@@ -238,11 +239,98 @@ TEST_F(TagFileReaderTest, ReadsVectorsInComponentOrderAndZerosPastTheChunk)
     EXPECT_EQ(mapping.v, 3.0f);
     ASSERT_TRUE(reader.NextChunk());
     Xyz shortOne;
-    EXPECT_FALSE(reader.ReadVector3(shortOne));
-    EXPECT_EQ(shortOne.x, 0.0f);
-    EXPECT_EQ(shortOne.y, 0.0f);
+    EXPECT_FALSE(reader.ReadVector3(shortOne)) << "the payload held two floats of three";
+    EXPECT_EQ(shortOne.x, 1.0f);
+    EXPECT_EQ(shortOne.y, 2.0f);
     EXPECT_EQ(shortOne.z, 0.0f);
-    EXPECT_EQ(reader.Error(), TagFileError::ReadPastChunk);
+    EXPECT_FALSE(reader.Failed());
+    ASSERT_TRUE(reader.NextChunk());
+    EXPECT_EQ(reader.Tag(), 210);
+}
+
+// A value read past its chunk's payload: the bytes the payload holds, 0 for each missing byte (little-endian, so
+// the low bytes are the ones held), the position at the chunk's end, and the walk going on with the next chunk.
+TEST_F(TagFileReaderTest, AValueCutShortKeepsTheBytesItHoldsAndTheWalkGoesOn)
+{
+    enum class Kind { Int, Float, Bool, String, TwoReads };
+    const struct {
+        const char* name;
+        Kind kind;
+        Bytes payload;
+        int intValue;  // Int, Bool (0 or 1), TwoReads (the second read's value)
+        float floatValue;
+        const char* text;
+    } cases[] = {
+        {"int of 2 bytes", Kind::Int, {0x34, 0x12}, 0x1234, 0, ""},
+        {"int of 3 bytes", Kind::Int, {0x01, 0x02, 0x03}, 0x030201, 0, ""},
+        {"int of 0 bytes", Kind::Int, {}, 0, 0, ""},
+        {"int of 1 byte 0xFF", Kind::Int, {0xFF}, 255, 0, ""},
+        // 12.5f is 0x41480000: its two low bytes are zero, its two high ones are missing.
+        {"float of 2 bytes", Kind::Float, {0x00, 0x00}, 0, 0.0f, ""},
+        // 0x00C00000 is the smallest normal float times 1.5.
+        {"float of 3 bytes", Kind::Float, {0x00, 0x00, 0xC0}, 0, 1.5f * 0x1p-126f, ""},
+        {"bool of 1 byte", Kind::Bool, {0x02}, 1, 0, ""},
+        {"bool of 0 bytes", Kind::Bool, {}, 0, 0, ""},
+        // A second int from a 6-byte chunk: the 2 bytes after the first int.
+        {"second int of a 6-byte chunk", Kind::TwoReads, {1, 0, 0, 0, 0x07, 0x01}, 0x0107, 0, ""},
+        {"string after an int of its payload", Kind::String, {'a', 'b', 'c', 'd', 'e', 'f'}, 0, 0, "ef"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TagFileBytes file = CarFile([&](TagFileBytes& f) {
+            f.Raw(307, c.payload);
+            f.Int(210, 6);
+        });
+        ASSERT_EQ(reader.Open(Store(file), CARFILE.Id()), 1);
+        ASSERT_TRUE(reader.FindNext(307));
+        switch (c.kind) {
+        case Kind::Int: {
+            int value = -1;
+            EXPECT_FALSE(reader.ReadInt(&value));
+            EXPECT_EQ(value, c.intValue);
+            break;
+        }
+        case Kind::Float: {
+            float value = -1.0f;
+            EXPECT_FALSE(reader.ReadFloat(&value));
+            EXPECT_EQ(value, c.floatValue);
+            break;
+        }
+        case Kind::Bool: {
+            bool value = true;
+            EXPECT_FALSE(reader.ReadBool(&value));
+            EXPECT_EQ(value, c.intValue != 0);
+            break;
+        }
+        case Kind::TwoReads: {
+            int first = -1;
+            int second = -1;
+            EXPECT_TRUE(reader.ReadInt(&first));
+            EXPECT_EQ(first, 1);
+            EXPECT_FALSE(reader.ReadInt(&second));
+            EXPECT_EQ(second, c.intValue);
+            break;
+        }
+        case Kind::String: {
+            int first = -1;
+            QenStr text;
+            EXPECT_TRUE(reader.ReadInt(&first));
+            EXPECT_FALSE(reader.ReadString(&text)) << "six bytes asked for, two left";
+            EXPECT_STREQ(text.c_str(), c.text);
+            break;
+        }
+        }
+        EXPECT_FALSE(reader.Failed());
+        int after = 0;
+        EXPECT_FALSE(reader.ReadInt(&after)) << "nothing is left of the payload";
+        EXPECT_EQ(after, 0);
+        ASSERT_TRUE(reader.NextChunk());
+        EXPECT_EQ(reader.Tag(), 210);
+        EXPECT_TRUE(reader.ReadInt(&after));
+        EXPECT_EQ(after, 6);
+        EXPECT_FALSE(reader.NextChunk());
+        EXPECT_FALSE(reader.Failed());
+    }
 }
 
 TEST_F(TagFileReaderTest, NextChunkResumesAtTheEndOfAPartlyReadChunk)
@@ -376,9 +464,6 @@ TEST_F(TagFileReaderTest, MalformedFilesEndTheWalkWithAnError)
         {"header cut by its parent's end",
          CarFile([](TagFileBytes& f) { f.Header(0x80000064, 5).Word(0x200000C8).Bytes(Bytes{4}); }),
          TagFileError::TruncatedHeader},
-        {"int chunk shorter than an int",
-         CarFile([](TagFileBytes& f) { f.Header(0x200000C8, 2).Bytes(Bytes{1, 2}); }),
-         TagFileError::ReadPastChunk},
         {"100 nested containers", deep, TagFileError::TooDeep},
         {"65 nested chunks", justTooDeep, TagFileError::TooDeep},
     };
