@@ -177,17 +177,19 @@ bool ReplacingFile::Commit()
         return Abandon("cannot write " + target_.string());
     if (::close(std::exchange(descriptor_, -1)) != 0)
         return Abandon("cannot write " + target_.string());
+    MarkOutputPlacing();
     if (::rename(temporary_.c_str(), target_.c_str()) != 0)
         return Abandon("cannot replace " + target_.string());
     UnlistTemporaryFile(temporary_.native());
     temporary_.clear();
-    // The new entry outlasts a power loss only once the folder is on disk.
-    const bool durable = ::fsync(folderLock_.Descriptor()) == 0;
+    // The new entry outlasts a power loss only once the folder is on disk. File systems that cannot sync a folder
+    // say so with EINVAL; the new file is in place all the same.
+    const bool durable = ::fsync(folderLock_.Descriptor()) == 0 || errno == EINVAL || errno == ENOTSUP;
     const int syncError = errno;
     folderLock_.Release();
     if (!durable) {
         errno = syncError;
-        return Abandon("cannot write the folder of " + target_.string());
+        return Abandon("the new " + target_.string() + " is in place, but its folder could not be synced");
     }
     return true;
 }
