@@ -109,15 +109,28 @@ bool ReplacingFile::Open(std::string_view windowsPath)
     if (folderLock_.TookHold())
         RemoveLeftTemporaries(target_);
 
-    std::string pattern = (target_.parent_path() / TemporaryPrefix(target_)).string() + std::string(kFilledIn);
+    const std::string pattern = (target_.parent_path() / TemporaryPrefix(target_)).string() + std::string(kFilledIn);
+    // Listed before it is made: memory running out or an ending signal right after mkstemp finds it listed.
     const EndingSignalsHeld held;
-    descriptor_ = ::mkstemp(pattern.data());
-    if (descriptor_ < 0)
-        return Abandon("cannot create a temporary file beside " + target_.string());
-    temporary_ = pattern;
-    if (!ListTemporaryFile(temporary_)) {
+    char* const listed = ListTemporaryFile(pattern);
+    if (listed == nullptr) {
         errno = ENAMETOOLONG;
         return Abandon("cannot keep track of a temporary file beside " + target_.string());
+    }
+    descriptor_ = ::mkstemp(listed);
+    if (descriptor_ < 0) {
+        const int error = errno;
+        UnlistTemporaryFile(listed);
+        errno = error;
+        return Abandon("cannot create a temporary file beside " + target_.string());
+    }
+    try {
+        temporary_ = listed;
+    } catch (...) {
+        // Where running out of memory throws rather than ends the process, the file goes with the exception.
+        ::unlink(listed);
+        UnlistTemporaryFile(listed);
+        throw;
     }
     return true;
 }
@@ -164,17 +177,19 @@ bool ReplacingFile::Commit()
         return Abandon("cannot write " + target_.string());
     if (::close(std::exchange(descriptor_, -1)) != 0)
         return Abandon("cannot write " + target_.string());
+    MarkOutputPlacing();
     if (::rename(temporary_.c_str(), target_.c_str()) != 0)
         return Abandon("cannot replace " + target_.string());
-    UnlistTemporaryFile(temporary_);
+    UnlistTemporaryFile(temporary_.native());
     temporary_.clear();
-    // The new entry outlasts a power loss only once the folder is on disk.
-    const bool durable = ::fsync(folderLock_.Descriptor()) == 0;
+    // The new entry outlasts a power loss only once the folder is on disk. File systems that cannot sync a folder
+    // say so with EINVAL; the new file is in place all the same.
+    const bool durable = ::fsync(folderLock_.Descriptor()) == 0 || errno == EINVAL || errno == ENOTSUP;
     const int syncError = errno;
     folderLock_.Release();
     if (!durable) {
         errno = syncError;
-        return Abandon("cannot write the folder of " + target_.string());
+        return Abandon("the new " + target_.string() + " is in place, but its folder could not be synced");
     }
     return true;
 }
@@ -200,7 +215,7 @@ void ReplacingFile::Discard()
     }
     if (!temporary_.empty()) {
         ::unlink(temporary_.c_str());
-        UnlistTemporaryFile(temporary_);
+        UnlistTemporaryFile(temporary_.native());
         temporary_.clear();
     }
     folderLock_.Release();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cerrno>
 #include <system_error>
 
 // What operator new does when it cannot allocate, for memory that the C library could not give (malloc, opendir,
@@ -10,3 +11,16 @@
 // OutOfMemory when the error is ENOMEM.
 void CheckForOutOfMemory(const std::error_code& error);
 void CheckForOutOfMemory(int errnoValue);
+
+// Opens a file through open, a call that answers whether it opened (a bool, a pointer), and hands the answer on;
+// when it fails because memory ran out (errno ENOMEM: fopen, or the stream's own allocation), OutOfMemory. Every
+// file open of the builds goes through it, so a lack of memory never reads as a missing or unreadable file.
+template <typename Open>
+auto OpenFileWith(Open&& open)
+{
+    errno = 0;
+    auto opened = open();
+    if (!opened)
+        CheckForOutOfMemory(errno);
+    return opened;
+}

@@ -17,29 +17,30 @@ struct Slot {
 };
 
 Slot slots[kSlots];
+volatile std::sig_atomic_t outputPlacing = 0;
 
 }  // namespace
 
-bool ListTemporaryFile(const std::filesystem::path& path)
+char* ListTemporaryFile(std::string_view pattern)
 {
-    const std::string& text = path.native();
-    if (text.empty() || text.size() >= PATH_MAX)
-        return false;
+    if (pattern.empty() || pattern.size() >= PATH_MAX || pattern.find('\0') != std::string_view::npos)
+        return nullptr;
     for (Slot& slot : slots) {
         if (slot.used)
             continue;
-        std::memcpy(slot.path, text.c_str(), text.size() + 1);
+        std::memcpy(slot.path, pattern.data(), pattern.size());
+        slot.path[pattern.size()] = '\0';
         std::atomic_signal_fence(std::memory_order_seq_cst);
         slot.used = 1;
-        return true;
+        return slot.path;
     }
-    return false;
+    return nullptr;
 }
 
-void UnlistTemporaryFile(const std::filesystem::path& path)
+void UnlistTemporaryFile(std::string_view path)
 {
     for (Slot& slot : slots) {
-        if (slot.used && path.native() == slot.path) {
+        if (slot.used && path == slot.path) {
             slot.used = 0;
             std::atomic_signal_fence(std::memory_order_seq_cst);
             return;
@@ -55,4 +56,15 @@ void RemoveTemporaryFiles() noexcept
         ::unlink(slot.path);
         slot.used = 0;
     }
+}
+
+void MarkOutputPlacing() noexcept
+{
+    outputPlacing = 1;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+bool OutputPlacing() noexcept
+{
+    return outputPlacing != 0;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/FileReplace.h"
 #include "platform/HostPath.h"
+#include "platform/OutOfMemory.h"
 #include "tagfile/Tags.h"
 
 #include <algorithm>
@@ -60,8 +61,10 @@ int TagFileReader::OpenHostFile(const fs::path& hostFile, int rootTag)
         return 0;
     // Unbuffered: the window below does the buffering, and large payloads go straight to the caller.
     stream_.rdbuf()->pubsetbuf(nullptr, 0);
-    stream_.open(hostFile, std::ios::binary);
-    if (!stream_.is_open()) {
+    if (!OpenFileWith([&] {
+            stream_.open(hostFile, std::ios::binary);
+            return stream_.is_open();
+        })) {
         Close();
         return 0;
     }

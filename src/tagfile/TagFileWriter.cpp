@@ -3,6 +3,7 @@
 #include "tagfile/TagFileReader.h"
 
 #include "platform/HostPath.h"
+#include "platform/OutOfMemory.h"
 #include "tagfile/Tags.h"
 
 #include <algorithm>
@@ -208,8 +209,11 @@ bool TagFileWriter::WriteFile(int tag, const QenStr& path)
     const uintmax_t size = fs::file_size(*host, error);
     if (error || size > embedLimit_)
         return false;
-    std::ifstream in(*host, std::ios::binary);
-    if (!in)
+    std::ifstream in;
+    if (!OpenFileWith([&] {
+            in.open(*host, std::ios::binary);
+            return in.is_open();
+        }))
         return false;
     // Read in blocks up to the limit, not by the size seen above: the file may grow while it is read.
     std::vector<uint8_t> bytes;

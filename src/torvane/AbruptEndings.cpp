@@ -32,6 +32,10 @@ constexpr size_t kMemoryLine = std::size(AbruptEndings::kSignals);
 
 void OnEndingSignal(int signal)
 {
+    // Once the output is being renamed into place the build has done what it was asked; the signal is dropped
+    // and the run finishes, so a run never reports a failure with its new output in place.
+    if (OutputPlacing())
+        return;
     for (size_t i = 0; i < std::size(AbruptEndings::kSignals); ++i) {
         if (AbruptEndings::kSignals[i] == signal)
             EndRun(fatalLines[i]);

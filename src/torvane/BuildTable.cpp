@@ -14,11 +14,11 @@ namespace {
 // The data folder as the log names it; the builds read and write below it.
 constexpr const char* kDataFolder = "Data\\";
 
-// Test hook: with QUORREL_TEST_STOP_WHEN_STAGED set, the process stops itself (SIGSTOP) once the car file is
-// staged, so that a test can interrupt the build there or start another one beside it.
-void StopWhenStagedForTests()
+// Test hooks: with QUORREL_TEST_STOP_WHEN_STAGED (or _PLACED) set, the process stops itself (SIGSTOP) once the
+// car file is staged (or put in place), so that a test can interrupt the build there or start another one beside it.
+void StopForTests(const char* hook)
 {
-    if (std::getenv("QUORREL_TEST_STOP_WHEN_STAGED") != nullptr)
+    if (std::getenv(hook) != nullptr)
         std::raise(SIGSTOP);
 }
 
@@ -30,12 +30,14 @@ void BuildCarFile(const QenStr& name)
         car.CheckMeshes();
     if (!car.Failed()) {
         car.StageCarFile();
-        StopWhenStagedForTests();
+        StopForTests("QUORREL_TEST_STOP_WHEN_STAGED");
     }
     if (!car.Failed())
         car.CheckDependencies();
-    if (!car.Failed())
+    if (!car.Failed()) {
         car.PlaceCarFile();
+        StopForTests("QUORREL_TEST_STOP_WHEN_PLACED");
+    }
 }
 
 void BuildDecalPack(const QenStr& name)

@@ -7,6 +7,7 @@
 #include "game/Resourcer.h"
 #include "platform/FileReplace.h"
 #include "platform/HostPath.h"
+#include "platform/OutOfMemory.h"
 #include "scene/Scene3DS.h"
 
 #include <filesystem>
@@ -62,9 +63,11 @@ void DevAuto::ParseSpec()
     const std::optional<std::filesystem::path> hostPath = ResolveHostPath(specPath.c_str());
     std::error_code ignored;
     std::ifstream in;
-    if (hostPath && std::filesystem::is_regular_file(*hostPath, ignored))
+    const bool opened = hostPath && std::filesystem::is_regular_file(*hostPath, ignored) && OpenFileWith([&] {
         in.open(*hostPath, std::ios::binary);
-    if (!in.is_open()) {
+        return in.is_open();
+    });
+    if (!opened) {
         Fatal(QenStr("Couldn't open spec file: ") + specPath);
         return;
     }

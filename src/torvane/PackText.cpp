@@ -4,6 +4,7 @@
 #include "game/Resourcer.h"
 #include "image/Image.h"
 #include "platform/HostPath.h"
+#include "platform/OutOfMemory.h"
 #include "torvane/DataFolder.h"
 
 #include <filesystem>
@@ -24,8 +25,10 @@ bool OpenPackText(const QenStr& path, std::ifstream& in)
     std::error_code error;
     if (!host || !std::filesystem::is_regular_file(*host, error))
         return false;
-    in.open(*host, std::ios::binary);
-    return in.is_open();
+    return OpenFileWith([&] {
+        in.open(*host, std::ios::binary);
+        return in.is_open();
+    });
 }
 
 Image* LoadPackPicture(const QenStr& path)

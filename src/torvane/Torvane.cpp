@@ -24,8 +24,18 @@ void TorvaneOutput(int level, const char* text)
 int RunTorvane(const QenStr& argument, std::span<const BuildEntry> builds)
 {
     TorvaneLog log;
-    const bool logOpen = log.Open();
+    bool logOpen = false;
+    bool memoryRanOut = false;
+    try {
+        logOpen = log.Open();
+    } catch (const std::bad_alloc&) {
+        memoryRanOut = true;
+    }
     DebugInit(TorvaneOutput);
+    if (memoryRanOut) {
+        FatalStream->Begin(__FILE__, __LINE__) << "Out of memory" << DebugBuffer::End;
+        return kExitFatal;
+    }
     if (!logOpen) {
         FatalStream->Begin(__FILE__, __LINE__) << "Cannot open the log " << TorvaneLog::kFileName << DebugBuffer::End;
         return kExitFatal;

@@ -1,6 +1,7 @@
 #include "torvane/TorvaneLog.h"
 
 #include "platform/HostPath.h"
+#include "platform/OutOfMemory.h"
 
 #include <iostream>
 
@@ -13,7 +14,7 @@ bool TorvaneLog::Open()
 {
     Close();
     path_ = HostPathForWriting(kFileName);
-    if (!file_.open(path_, std::ios::out | std::ios::trunc | std::ios::binary))
+    if (!OpenFileWith([&] { return file_.open(path_, std::ios::out | std::ios::trunc | std::ios::binary) != nullptr; }))
         return false;
     savedOutput_ = std::cout.rdbuf(&file_);
     savedError_ = std::cerr.rdbuf(&file_);

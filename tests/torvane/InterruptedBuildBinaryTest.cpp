@@ -1,6 +1,7 @@
 // The torvane binary interrupted from outside: a signal while the car file waits under its temporary name, a
-// run killed there, and two builds writing into one cars folder at once. The test hook QUORREL_TEST_STOP_WHEN_STAGED
-// makes the build stop itself (SIGSTOP) once the car file is staged.
+// run killed there, a signal once it is in place, and two builds writing into one cars folder at once. The test hooks
+// QUORREL_TEST_STOP_WHEN_STAGED and _PLACED make the build stop itself (SIGSTOP) once the car file is staged or
+// put in place.
 
 #include "support/FileBytes.h"
 #include "support/FolderNames.h"
@@ -36,12 +37,13 @@ public:
 
     fs::path Cars() const { return folder.Path() / "Data/Cars"; }
 
-    // The car build of name, stopping once its car file is staged when stopWhenStaged is set.
-    std::unique_ptr<StartedProgram> Start(const std::string& name, bool stopWhenStaged) const
+    // The car build of name, stopping at the test hook named (none when empty).
+    std::unique_ptr<StartedProgram> Start(const std::string& name, bool stopWhenStaged,
+                                          const char* hook = "QUORREL_TEST_STOP_WHEN_STAGED") const
     {
         ProgramSettings settings;
         if (stopWhenStaged)
-            settings.environment.emplace_back("QUORREL_TEST_STOP_WHEN_STAGED", "1");
+            settings.environment.emplace_back(hook, "1");
         return std::make_unique<StartedProgram>(QR_TORVANE_BINARY, folder.Path(), std::vector<std::string>{name},
                                                 settings);
     }
@@ -79,6 +81,30 @@ TEST(InterruptedBuildBinaryTest, AnEndingSignalWhileTheCarIsStagedKeepsTheEarlie
         EXPECT_EQ(LastLogLine(WithoutSourcePosition(run.log)),
                   std::string("FATAL ERROR: (position) Interrupted by ") + name);
         EXPECT_EQ(ReadFileText(copy.Cars() / "Cobra.car"), kEarlier);
+        EXPECT_EQ(FolderNames(copy.Cars()), before);
+    }
+}
+
+// Once the new car file is in place the build has done its work: an ending signal then is dropped, and the run
+// reports the success it is.
+TEST(InterruptedBuildBinaryTest, AnEndingSignalOnceTheCarIsInPlaceLetsTheRunFinish)
+{
+    const std::pair<int, const char*> signals[] = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}};
+    for (const auto& [signal, name] : signals) {
+        SCOPED_TRACE(name);
+        const CobraCopy copy;
+        WriteFileText(copy.Cars() / "Cobra.car", kEarlier);
+        const std::vector<std::string> before = FolderNames(copy.Cars());
+
+        const std::unique_ptr<StartedProgram> build = copy.Start("Cobra", true, "QUORREL_TEST_STOP_WHEN_PLACED");
+        ASSERT_EQ(build->WaitForStopOrEnd(), StartedProgram::State::kStopped);
+        build->Signal(signal);
+        build->Signal(SIGCONT);
+        const ProgramRun run = build->Wait("Torvane.log");
+
+        EXPECT_EQ(run.exitCode, 0) << run.log;
+        EXPECT_EQ(LastLogLine(run.log), "Finished successfully.. Possibly.0");
+        EXPECT_EQ(ReadFileText(copy.Cars() / "Cobra.car"), copy.goodCar);
         EXPECT_EQ(FolderNames(copy.Cars()), before);
     }
 }

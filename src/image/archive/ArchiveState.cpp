@@ -14,6 +14,7 @@
 #include "image/archive/ScrambleTable.h"
 #include "foundation/AsciiCase.h"
 #include "platform/HostPath.h"
+#include "platform/OutOfMemory.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ File OpenForReading(std::string_view windowsPath)
     std::error_code ignored;
     if (!path || !std::filesystem::is_regular_file(*path, ignored))
         return nullptr;
-    return File(std::fopen(path->c_str(), "rb"));
+    return File(OpenFileWith([&] { return std::fopen(path->c_str(), "rb"); }));
 }
 
 bool ReadAt(std::FILE* file, std::uint64_t offset, std::uint8_t* out, std::size_t count)
