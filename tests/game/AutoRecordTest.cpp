@@ -196,54 +196,38 @@ TEST_F(AutoRecordTest, APartRecordWithTheChildrenBitOverNoPayloadLeavesTheChunks
     EXPECT_EQ(car->CareerNum, 6);
 }
 
-TEST_F(AutoRecordTest, AnEmptyCarRecordWithTheChildrenBitTakesNoModelFromTheNextRecord)
+// An empty car record, written as an empty container or as a bare header with the children bit, loads nothing and
+// leaves the next record to the caller, whole.
+TEST_F(AutoRecordTest, AnEmptyCarRecordTakesNoModelFromTheNextRecord)
 {
-    TagFileBytes file;
-    file.Begin(CARFILE).Int(VERSION, 1);
-    file.Header(kCarTag | TagFileBytes::kChildren, 0);
-    file.Begin(kCarTag).Int(CAR_ID, kOther).Int(CAR_REPAIRTIME, 9).End();
-    file.End();
-    temp_.WriteFile("in.bin", file.Data());
-    TagFileReader reader;
-    ASSERT_EQ(reader.Open("in.bin", static_cast<int>(CARFILE)), 1);
-    ASSERT_TRUE(reader.Find(static_cast<int>(kCarTag)));
-    auto car = std::make_unique<Auto>(kCar);
-    car->Load(reader);
-    EXPECT_TRUE(HasFatal("Couldn't find Auto with ModelNumber == 0")) << "no CAR_ID in the empty record";
-    EXPECT_EQ(car->RepairTime, 0);
+    for (const bool childrenBit : {false, true}) {
+        SCOPED_TRACE(childrenBit ? "children bit set" : "no children bit");
+        Messages().clear();
+        TagFileBytes file;
+        file.Begin(CARFILE).Int(VERSION, 1);
+        if (childrenBit)
+            file.Header(kCarTag | TagFileBytes::kChildren, 0);
+        else
+            file.Begin(kCarTag).End();
+        file.Begin(kCarTag).Int(CAR_ID, kOther).Int(CAR_REPAIRTIME, 9).End();
+        file.End();
+        temp_.WriteFile("in.bin", file.Data());
+        TagFileReader reader;
+        ASSERT_EQ(reader.Open("in.bin", static_cast<int>(CARFILE)), 1);
+        ASSERT_TRUE(reader.Find(static_cast<int>(kCarTag)));
+        auto car = std::make_unique<Auto>(kCar);
+        car->Load(reader);
+        EXPECT_TRUE(HasFatal("Couldn't find Auto with ModelNumber == 0")) << "no CAR_ID in the empty record";
+        EXPECT_EQ(car->RepairTime, 0);
 
-    ASSERT_TRUE(reader.NextChunk());
-    EXPECT_EQ(reader.Tag(), static_cast<int>(kCarTag));
-    Auto next(kCar);
-    next.Load(reader);
-    ASSERT_NE(next.model, nullptr);
-    EXPECT_EQ(next.model->id, kOther);
-    EXPECT_EQ(next.RepairTime, 9);
-}
-
-TEST_F(AutoRecordTest, AnEmptyCarRecordLeavesTheNextRecordToTheCaller)
-{
-    TagFileBytes file;
-    file.Begin(CARFILE).Int(VERSION, 1);
-    file.Begin(kCarTag).End();
-    file.Begin(kCarTag).Int(CAR_ID, kOther).Int(CAR_REPAIRTIME, 9).End();
-    file.End();
-    temp_.WriteFile("in.bin", file.Data());
-    TagFileReader reader;
-    ASSERT_EQ(reader.Open("in.bin", static_cast<int>(CARFILE)), 1);
-    ASSERT_TRUE(reader.Find(static_cast<int>(kCarTag)));
-    auto car = std::make_unique<Auto>(kCar);
-    car->Load(reader);
-    EXPECT_TRUE(HasFatal("Couldn't find Auto with ModelNumber == 0")) << "no CAR_ID in the empty record";
-    EXPECT_EQ(car->RepairTime, 0);
-
-    ASSERT_TRUE(reader.NextChunk());
-    EXPECT_EQ(reader.Tag(), static_cast<int>(kCarTag));
-    Auto next(kCar);
-    next.Load(reader);
-    ASSERT_NE(next.model, nullptr);
-    EXPECT_EQ(next.model->id, kOther);
-    EXPECT_EQ(next.RepairTime, 9);
+        ASSERT_TRUE(reader.NextChunk());
+        EXPECT_EQ(reader.Tag(), static_cast<int>(kCarTag));
+        Auto next(kCar);
+        next.Load(reader);
+        ASSERT_NE(next.model, nullptr);
+        EXPECT_EQ(next.model->id, kOther);
+        EXPECT_EQ(next.RepairTime, 9);
+    }
 }
 
 TEST_F(AutoRecordTest, LoadDrawsANewNameThroughInit)
