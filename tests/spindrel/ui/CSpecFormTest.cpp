@@ -7,12 +7,30 @@
 #include <QRadioButton>
 #include <QTabBar>
 
+#include <vector>
+
 #include "spindrel/ui/PartIcons.h"
 #include "spindrel/ui/UiFixture.h"
 
 namespace {
 
 using CSpecFormTest = UiTest;
+
+// A text field of the form and the document text it edits.
+struct TextEdit {
+    QLineEdit* edit;
+    const QenStr* stored;
+};
+
+// The car's text fields and those of the part with partId, shown in the form.
+std::vector<TextEdit> TextEdits(CSpecForm& form, CSpindrelDoc& doc, int32_t partId)
+{
+    return {{form.CarNameEdit(), &doc.CarName},
+            {form.CarIdEdit(), &doc.CarID},
+            {form.PartNameEdit(), &doc.FindPart(partId)->Name},
+            {form.MinCostEdit(), &doc.FindPart(partId)->MinCost},
+            {form.MaxCostEdit(), &doc.FindPart(partId)->MaxCost}};
+}
 
 QStringList Items(const QComboBox* combo)
 {
@@ -386,14 +404,7 @@ TEST_F(CSpecFormTest, EditsKeepToWhatTheTextCanCarry)
     Open();
     OpenSpec("car/Rig.spec", kRigSpec);
     ClickCell(0, 0);
-    const struct {
-        QLineEdit* edit;
-        const QenStr* stored;
-    } edits[] = {{Form().CarNameEdit(), &Doc().CarName},
-                 {Form().CarIdEdit(), &Doc().CarID},
-                 {Form().PartNameEdit(), &Doc().FindPart(1)->Name},
-                 {Form().MinCostEdit(), &Doc().FindPart(1)->MinCost},
-                 {Form().MaxCostEdit(), &Doc().FindPart(1)->MaxCost}};
+    const std::vector<TextEdit> edits = TextEdits(Form(), Doc(), 1);
     for (const auto& [edit, stored] : edits) {
         SCOPED_TRACE(edit->text().toStdString());
         edit->setFocus();
@@ -578,14 +589,7 @@ TEST_F(CSpecFormEdgeTest, AValueLongerThanItsFieldShowsWhole)
                              "Name: \"" + longName + "\" Stock\r\nRegion: Engine\r\nCostRange: " +
                              std::string(150, '1') + ", " + std::string(140, '9') + "\r\n");
     ClickCell(0, 0);
-    const struct {
-        QLineEdit* edit;
-        const QenStr* stored;
-    } edits[] = {{Form().CarNameEdit(), &Doc().CarName},
-                 {Form().CarIdEdit(), &Doc().CarID},
-                 {Form().PartNameEdit(), &Doc().FindPart(1)->Name},
-                 {Form().MinCostEdit(), &Doc().FindPart(1)->MinCost},
-                 {Form().MaxCostEdit(), &Doc().FindPart(1)->MaxCost}};
+    const std::vector<TextEdit> edits = TextEdits(Form(), Doc(), 1);
     for (const auto& [edit, stored] : edits) {
         const std::string value(stored->c_str());
         SCOPED_TRACE(value);
