@@ -369,9 +369,7 @@ TEST_F(CSpecFormTest, CostsAreTypedFreelyAndAnEmptyOneIsReportedOnLeaving)
     EXPECT_NE(folder.ReadFile("car/Rig.spec").find("CostRange: 20, 70\r\n"), std::string::npos);
 
     // Left empty: reported when the field loses the focus, and the stored cost shows again.
-    QTest::mouseClick(max, Qt::LeftButton);
-    max->selectAll();
-    QTest::keyClick(max, Qt::Key_Delete);
+    EmptyField(max, Qt::Key_Delete);
     EXPECT_TRUE(desktop.messages.empty());
     QTest::keyClick(max, Qt::Key_Tab);
     ASSERT_EQ(desktop.messages.size(), 1u);
@@ -382,9 +380,7 @@ TEST_F(CSpecFormTest, CostsAreTypedFreelyAndAnEmptyOneIsReportedOnLeaving)
 
     // Emptied and saved while it has the focus: reported, and nothing is written.
     QLineEdit* min = Form().MinCostEdit();
-    QTest::mouseClick(min, Qt::LeftButton);
-    min->selectAll();
-    QTest::keyClick(min, Qt::Key_Backspace);
+    EmptyField(min, Qt::Key_Backspace);
     QTest::keyClicks(min, "  ");
     QTest::keyClick(min, Qt::Key_S, Qt::ControlModifier);
     ASSERT_EQ(desktop.messages.size(), 2u);
@@ -657,9 +653,7 @@ TEST_F(CSpecFormEdgeTest, SavingWithAnEmptyCostWarnsOnce)
         QApplication::setActiveWindow(&box);
     };
     QLineEdit* min = Form().MinCostEdit();
-    QTest::mouseClick(min, Qt::LeftButton);
-    min->selectAll();
-    QTest::keyClick(min, Qt::Key_Delete);
+    EmptyField(min, Qt::Key_Delete);
     QTest::keyClick(min, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(desktop.messages.size(), 1u);
     EXPECT_EQ(min->text(), QStringLiteral("20"));
@@ -684,9 +678,7 @@ TEST_F(CSpecFormEdgeTest, AClickOnAnotherPartWithAnEmptyCostShowsThatPart)
         Activate();
     };
     QLineEdit* max = Form().MaxCostEdit();
-    QTest::mouseClick(max, Qt::LeftButton);
-    max->selectAll();
-    QTest::keyClick(max, Qt::Key_Backspace);
+    EmptyField(max, Qt::Key_Backspace);
     QTest::mousePress(List().viewport(), Qt::LeftButton, Qt::NoModifier, CellCenter(0, 0));
     ASSERT_EQ(desktop.messages.size(), 1u);
     EXPECT_STREQ(Doc().FindPart(2)->MaxCost.c_str(), "40");
@@ -713,9 +705,7 @@ TEST_F(CSpecFormEdgeTest, KeysInTheListAfterAnEmptyCostShowTheirPart)
     Activate();
     ClickCell(1, 0);
     QLineEdit* min = Form().MinCostEdit();
-    QTest::mouseClick(min, Qt::LeftButton);
-    min->selectAll();
-    QTest::keyClick(min, Qt::Key_Delete);
+    EmptyField(min, Qt::Key_Delete);
     for (int tab = 0; tab < 40 && QApplication::focusWidget() != &List(); ++tab)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), &List());
@@ -747,9 +737,7 @@ TEST_F(CSpecFormEdgeTest, AnEmptyCostWaitsWhileTheWindowIsInactive)
     Activate();
     ClickCell(1, 0);
     QLineEdit* max = Form().MaxCostEdit();
-    QTest::mouseClick(max, Qt::LeftButton);
-    max->selectAll();
-    QTest::keyClick(max, Qt::Key_Delete);
+    EmptyField(max, Qt::Key_Delete);
 
     QWidget other;
     other.show();

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QSettings>
 #include <QTest>
 
@@ -143,6 +144,14 @@ protected:
     }
 
     void TearDown() override { frame.reset(); }
+
+    // Empties a field as a user does: a click into it, all its text selected, then key (Delete or BackSpace).
+    static void EmptyField(QLineEdit* field, Qt::Key key)
+    {
+        QTest::mouseClick(field, Qt::LeftButton);
+        field->selectAll();
+        QTest::keyClick(field, key);
+    }
 
     // Settings to store before the window reads them, as "Key" = value in group "Spindrel".
     void Store(const char* key, const QVariant& value)
