@@ -115,6 +115,14 @@ void TextureManager::Clear()
     byName_.clear();
 }
 
+std::list<Texture*> TextureManager::TakeList()
+{
+    byName_.clear();
+    std::list<Texture*> taken;
+    taken.swap(textures_);
+    return taken;
+}
+
 std::vector<Texture*> TextureManager::ToArray() const
 {
     return {textures_.begin(), textures_.end()};

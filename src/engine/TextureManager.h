@@ -54,6 +54,9 @@ public:
     void PrintNames() const;
     // Forgets every texture without deleting any.
     void Clear();
+    // Forgets every texture, handing the list (newest first) to the caller; moving it allocates nothing, so a
+    // teardown can delete the textures when memory has run out.
+    std::list<Texture*> TakeList();
 
     int Count() const { return static_cast<int>(textures_.size()); }
 

@@ -35,6 +35,8 @@ void Build(ConditionTable& table)
         table[i] = std::make_unique<ConditionInfo>(i, kNames[i]);
 }
 
+// Built on first use rather than before the entry point: start-up allocates nothing for it, so memory running
+// out while it is built ends a run through the run's own paths.
 ConditionTable& Table()
 {
     static ConditionTable table = [] {
@@ -44,9 +46,6 @@ ConditionTable& Table()
     }();
     return table;
 }
-
-// Built before the entry point runs, as the game expects of the table.
-const bool builtAtStart = (Table(), true);
 
 }  // namespace
 

@@ -102,10 +102,15 @@ bool ReplacingFile::Open(std::string_view windowsPath)
     target_ = HostPathForWriting(windowsPath);
     if (target_.empty() || !target_.has_filename())
         return Fail("cannot create \"" + std::string(windowsPath) + "\": not a file name");
+    // The rename would put the file in place of a folder (or of the folder a link names); the folder stays.
+    if (std::error_code unknown; fs::is_directory(target_, unknown))
+        return Fail("cannot replace " + target_.string() + ": it is a folder");
 
     // Without the folder's lock no temporary file is made there (a missing folder ends here).
-    if (!folderLock_.Acquire(target_.parent_path()))
-        return Abandon("cannot create a temporary file beside " + target_.string());
+    if (!folderLock_.Acquire(target_.parent_path())) {
+        return Abandon(folderLock_.LockRefused() ? "cannot lock the folder " + target_.parent_path().string()
+                                                 : "cannot create a temporary file beside " + target_.string());
+    }
     if (folderLock_.TookHold())
         RemoveLeftTemporaries(target_);
 

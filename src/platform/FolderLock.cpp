@@ -29,9 +29,10 @@ FolderLock::~FolderLock()
     Release();
 }
 
-bool FolderLock::Acquire(const std::filesystem::path& folder)
+bool FolderLock::Acquire(const std::filesystem::path& folder, Sharing sharing)
 {
     Release();
+    lockRefused_ = false;
     const int descriptor = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0)
         return false;
@@ -51,10 +52,12 @@ bool FolderLock::Acquire(const std::filesystem::path& folder)
         return true;
     }
     int locked = 0;
-    while ((locked = ::flock(descriptor, LOCK_EX)) != 0 && errno == EINTR) {
+    const int operation = sharing == Sharing::kShared ? LOCK_SH : LOCK_EX;
+    while ((locked = ::flock(descriptor, operation)) != 0 && errno == EINTR) {
     }
     if (locked != 0) {
         const int saved = errno;
+        lockRefused_ = true;
         ::close(descriptor);
         errno = saved;
         return false;

@@ -73,8 +73,7 @@ void Scene::DeleteAll()
     world_ = nullptr;
     DeleteItems(materials_);
     if (textures_) {
-        for (Texture* texture : textures_->ToArray()) delete texture;
-        textures_->Clear();
+        for (Texture* texture : textures_->TakeList()) delete texture;
     }
     ForgetCursors();
     ObjectsDeleted();

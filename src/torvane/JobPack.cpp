@@ -7,6 +7,8 @@
 #include "game/PartData.h"
 #include "game/Resourcer.h"
 #include "platform/FileSearch.h"
+#include "platform/FolderLock.h"
+#include "platform/HostPath.h"
 #include "tagfile/TagFileWriter.h"
 #include "tagfile/Tags.h"
 #include "torvane/JobText.h"
@@ -77,6 +79,12 @@ bool BuildJobList(const QenStr& packName)
         }
     }
     CollectJobImages(JobList, JobImageList);
+    // Each car file is read twice, its header and then the whole; a car build renames its file into place only
+    // while it holds the cars folder, so holding it shared keeps both reads on one file. Where the folder cannot
+    // be locked no car build can write into it (it refuses), and the reads go on without the lock.
+    FolderLock carsLock;
+    if (const auto cars = ResolveHostPath((DataDir + "Cars").c_str()))
+        carsLock.Acquire(*cars, FolderLock::Sharing::kShared);
     InitAllAutoData();
     for (unsigned i = 0; i < JobList.Count(); ++i) {
         if (JobList[i] != nullptr && !DeriveJobFee(*JobList[i]))

@@ -308,19 +308,50 @@ TEST(CarBuildBinaryTest, AnEarlierCarFileNamedInAnotherCaseIsReplaced)
     EXPECT_TRUE(ReadFileText(copy.folder.Path() / "Data/Cars/COBRA.CAR") == cobra);
 }
 
-TEST(CarBuildBinaryTest, AnOutputThatCannotBeWrittenIsFatal)
+// A folder, or a link to one, stands where the car file goes: the build refuses and the folder stays as it was
+// (a link was replaced by a file with the folder's mode before).
+TEST(CarBuildBinaryTest, AnOutputThatIsAFolderIsFatal)
 {
+    for (const bool throughALink : {false, true}) {
+        SCOPED_TRACE(throughALink ? "a link to a folder" : "a folder");
+        const CobraCopy copy;
+        const fs::path folder = throughALink ? copy.folder.Path() / "Data/Elsewhere" : copy.Car();
+        fs::create_directory(folder);
+        WriteFileText(folder / "keep", "kept");
+        if (throughALink)
+            fs::create_directory_symlink(folder, copy.Car());
+        const ProgramRun run = copy.Build();
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(LastLogLine(WithoutSourcePosition(run.log)),
+                  "FATAL ERROR: (position) Couldn't write file: Data\\Cars\\Cobra.car (cannot replace "
+                  "Data/Cars/Cobra.car: it is a folder)")
+            << run.log;
+        EXPECT_EQ(throughALink, fs::is_symlink(copy.Car()));
+        EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"keep"});
+        EXPECT_EQ(ReadFileText(folder / "keep"), "kept");
+        EXPECT_EQ(copy.CarsFolder(), (std::vector<std::string>{"Cobra", "Cobra.car"}));
+    }
+}
+
+// On a file system that keeps no locks the car file cannot be staged, and the refusal says why.
+TEST(CarBuildBinaryTest, AFolderThatCannotBeLockedIsFatal)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's runtime must come first among the binary's libraries: no library can be "
+                    "put before it with LD_PRELOAD";
+#endif
     const CobraCopy copy;
-    // A folder stands where the car file goes: the new file cannot take its place, and it stays as it was.
-    fs::create_directory(copy.Car());
-    WriteFileText(copy.Car() / "keep", "kept");
-    const ProgramRun run = copy.Build();
+    WriteFileText(copy.Car(), "earlier car file");
+    ProgramSettings settings;
+    settings.environment = {{"LD_PRELOAD", QR_FOLDER_LOCK_REFUSALS}, {"QUORREL_NO_FOLDER_LOCKS", "1"}};
+    const ProgramRun run = RunProgramIn(QR_TORVANE_BINARY, copy.folder.Path(), {"Cobra"}, "Torvane.log", settings);
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(LastLogLine(WithoutSourcePosition(run.log)).rfind(
-                  "FATAL ERROR: (position) Couldn't write file: Data\\Cars\\Cobra.car (", 0),
-              0u)
+    EXPECT_EQ(LastLogLine(WithoutSourcePosition(run.log)),
+              "FATAL ERROR: (position) Couldn't write file: Data\\Cars\\Cobra.car (cannot lock the folder Data/Cars: "
+              "No locks available)")
         << run.log;
-    EXPECT_EQ(ReadFileText(copy.Car() / "keep"), "kept");
+    EXPECT_EQ(ReadFileText(copy.Car()), "earlier car file");
+    EXPECT_EQ(copy.CarsFolder(), (std::vector<std::string>{"Cobra", "Cobra.car"}));
 }
 
 }  // namespace

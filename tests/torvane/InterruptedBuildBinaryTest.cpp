@@ -59,9 +59,11 @@ public:
     std::string goodCar;
 };
 
-// Each ending signal drops the staged car file and ends the run with a fatal line naming the signal; the earlier
-// car file stays as it was and nothing else is left in the cars folder.
-TEST(InterruptedBuildBinaryTest, AnEndingSignalWhileTheCarIsStagedKeepsTheEarlierCarAndNoTemporaryFile)
+// For each ending signal: the car build over an earlier car file, stopped at the test hook named (the cars folder
+// then holds extraWhileStopped names more than before), sent the signal and let go on. check is given the copy,
+// the run, the signal's name and the cars folder's names before the build.
+template <typename Check>
+void SignalTheCarBuildAt(const char* hook, size_t extraWhileStopped, Check check)
 {
     const std::pair<int, const char*> signals[] = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}};
     for (const auto& [signal, name] : signals) {
@@ -70,43 +72,42 @@ TEST(InterruptedBuildBinaryTest, AnEndingSignalWhileTheCarIsStagedKeepsTheEarlie
         WriteFileText(copy.Cars() / "Cobra.car", kEarlier);
         const std::vector<std::string> before = FolderNames(copy.Cars());
 
-        const std::unique_ptr<StartedProgram> build = copy.Start("Cobra", true);
+        const std::unique_ptr<StartedProgram> build = copy.Start("Cobra", true, hook);
         ASSERT_EQ(build->WaitForStopOrEnd(), StartedProgram::State::kStopped);
-        EXPECT_EQ(FolderNames(copy.Cars()).size(), before.size() + 1) << "the staged car file waits in the folder";
+        EXPECT_EQ(FolderNames(copy.Cars()).size(), before.size() + extraWhileStopped);
         build->Signal(signal);
         build->Signal(SIGCONT);
-        const ProgramRun run = build->Wait("Torvane.log");
-
-        EXPECT_EQ(run.exitCode, 1);
-        EXPECT_EQ(LastLogLine(WithoutSourcePosition(run.log)),
-                  std::string("FATAL ERROR: (position) Interrupted by ") + name);
-        EXPECT_EQ(ReadFileText(copy.Cars() / "Cobra.car"), kEarlier);
-        EXPECT_EQ(FolderNames(copy.Cars()), before);
+        check(copy, build->Wait("Torvane.log"), std::string(name), before);
     }
+}
+
+// Each ending signal drops the staged car file and ends the run with a fatal line naming the signal; the earlier
+// car file stays as it was and nothing else is left in the cars folder.
+TEST(InterruptedBuildBinaryTest, AnEndingSignalWhileTheCarIsStagedKeepsTheEarlierCarAndNoTemporaryFile)
+{
+    SignalTheCarBuildAt("QUORREL_TEST_STOP_WHEN_STAGED", 1,
+                        [](const CobraCopy& copy, const ProgramRun& run, const std::string& name,
+                           const std::vector<std::string>& before) {
+                            EXPECT_EQ(run.exitCode, 1);
+                            EXPECT_EQ(LastLogLine(WithoutSourcePosition(run.log)),
+                                      "FATAL ERROR: (position) Interrupted by " + name);
+                            EXPECT_EQ(ReadFileText(copy.Cars() / "Cobra.car"), kEarlier);
+                            EXPECT_EQ(FolderNames(copy.Cars()), before);
+                        });
 }
 
 // Once the new car file is in place the build has done its work: an ending signal then is dropped, and the run
 // reports the success it is.
 TEST(InterruptedBuildBinaryTest, AnEndingSignalOnceTheCarIsInPlaceLetsTheRunFinish)
 {
-    const std::pair<int, const char*> signals[] = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}};
-    for (const auto& [signal, name] : signals) {
-        SCOPED_TRACE(name);
-        const CobraCopy copy;
-        WriteFileText(copy.Cars() / "Cobra.car", kEarlier);
-        const std::vector<std::string> before = FolderNames(copy.Cars());
-
-        const std::unique_ptr<StartedProgram> build = copy.Start("Cobra", true, "QUORREL_TEST_STOP_WHEN_PLACED");
-        ASSERT_EQ(build->WaitForStopOrEnd(), StartedProgram::State::kStopped);
-        build->Signal(signal);
-        build->Signal(SIGCONT);
-        const ProgramRun run = build->Wait("Torvane.log");
-
-        EXPECT_EQ(run.exitCode, 0) << run.log;
-        EXPECT_EQ(LastLogLine(run.log), "Finished successfully.. Possibly.0");
-        EXPECT_EQ(ReadFileText(copy.Cars() / "Cobra.car"), copy.goodCar);
-        EXPECT_EQ(FolderNames(copy.Cars()), before);
-    }
+    SignalTheCarBuildAt("QUORREL_TEST_STOP_WHEN_PLACED", 0,
+                        [](const CobraCopy& copy, const ProgramRun& run, const std::string&,
+                           const std::vector<std::string>& before) {
+                            EXPECT_EQ(run.exitCode, 0) << run.log;
+                            EXPECT_EQ(LastLogLine(run.log), "Finished successfully.. Possibly.0");
+                            EXPECT_EQ(ReadFileText(copy.Cars() / "Cobra.car"), copy.goodCar);
+                            EXPECT_EQ(FolderNames(copy.Cars()), before);
+                        });
 }
 
 // SIGKILL cannot be caught: the staged file stays behind, and the next build of the car removes it.
@@ -184,6 +185,35 @@ TEST(InterruptedBuildBinaryTest, TwoBuildsOfOneCarIdStartedTogetherLeaveOneCarFi
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(FolderNames(copy.Cars()), expected);
     }
+}
+
+// A jobs build reads each car file twice, its header and then the whole. Started while a car build holds the cars
+// folder (its car file staged), it waits until the new car is in place and reads that one; before, it read the
+// earlier car file and refused.
+TEST(InterruptedBuildBinaryTest, AJobsBuildWaitsForACarBuildHoldingTheCarsFolder)
+{
+    const CobraCopy copy;
+    const fs::path pack = copy.folder.Path() / "Data/Jobs/Jobs.jpk";
+    const ProgramRun reference = RunProgramIn(QR_TORVANE_BINARY, copy.folder.Path(), {"Jobs.jpk"}, "Torvane.log");
+    ASSERT_EQ(reference.exitCode, 0) << reference.log;
+    const std::string goodPack = ReadFileText(pack);
+    WriteFileText(copy.Cars() / "Cobra.car", kEarlier);
+    WriteFileText(pack, "earlier jobs pack");
+
+    const std::unique_ptr<StartedProgram> car = copy.Start("Cobra", true);
+    ASSERT_EQ(car->WaitForStopOrEnd(), StartedProgram::State::kStopped);
+    const std::unique_ptr<StartedProgram> jobs = copy.Start("Jobs.jpk", false);
+    EXPECT_EQ(jobs->WaitForStopOrEnd(1.0), StartedProgram::State::kRunning)
+        << "the jobs build read the cars folder while the car build held it";
+
+    car->Signal(SIGCONT);
+    const ProgramRun carRun = car->Wait("Torvane.log");
+    EXPECT_EQ(carRun.exitCode, 0) << carRun.log;
+    // Both write the same log file; the exit code and the pack tell the story.
+    const ProgramRun jobsRun = jobs->Wait("Torvane.log");
+    EXPECT_EQ(jobsRun.exitCode, 0) << jobsRun.log;
+    EXPECT_TRUE(ReadFileText(pack) == goodPack) << "the jobs pack differs from the one built on the new car";
+    EXPECT_EQ(ReadFileText(copy.Cars() / "Cobra.car"), copy.goodCar);
 }
 
 }  // namespace

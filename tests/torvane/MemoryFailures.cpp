@@ -4,6 +4,7 @@
 //                                   when it cannot allocate the stream (std::ifstream and std::ofstream open
 //                                   through it).
 //   QUORREL_NO_MEMORY_AFTER_MKSTEMP the first allocation after a temporary file is made fails.
+//   QUORREL_NO_MEMORY_AFTER_RENAME  every allocation after a file is renamed fails.
 
 #include <cerrno>
 #include <cstdio>
@@ -16,6 +17,7 @@ extern "C" void* __libc_malloc(size_t size);
 namespace {
 
 bool failNextAllocation = false;
+bool failEveryAllocation = false;
 
 bool NoMemoryToOpen(const char* path)
 {
@@ -59,8 +61,22 @@ extern "C" int mkstemp(char* pattern)
     return descriptor;
 }
 
+extern "C" int rename(const char* from, const char* to)
+{
+    using Rename = int (*)(const char*, const char*);
+    static const Rename real = reinterpret_cast<Rename>(::dlsym(RTLD_NEXT, "rename"));
+    const int result = real(from, to);
+    if (result == 0 && std::getenv("QUORREL_NO_MEMORY_AFTER_RENAME") != nullptr)
+        failEveryAllocation = true;
+    return result;
+}
+
 extern "C" void* malloc(size_t size)
 {
+    if (failEveryAllocation) {
+        errno = ENOMEM;
+        return nullptr;
+    }
     if (failNextAllocation) {
         failNextAllocation = false;
         errno = ENOMEM;

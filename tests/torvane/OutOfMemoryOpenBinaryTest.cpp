@@ -102,4 +102,22 @@ TEST_F(OutOfMemoryOpenBinaryTest, EachBuildRightAfterMakingItsTemporaryFile)
     ExpectOutOfMemory("Jobs.jpk", "Data/Jobs/Jobs.jpk", "QUORREL_NO_MEMORY_AFTER_MKSTEMP", "1");
 }
 
+// Once the new output is renamed into place the build has done what it was asked: memory running out in the
+// teardown that follows ended the run with "Out of memory" and exit code 1 while the new car was in place.
+TEST_F(OutOfMemoryOpenBinaryTest, CarBuildAfterItsOutputIsPlaced)
+{
+    SKIP_UNDER_ADDRESS_SANITIZER();
+    const fs::path car = folder_.Path() / "Data/Cars/Cobra.car";
+    const std::vector<uint8_t> built = ReadFileBytes(car);
+    WriteFileText(car, kEarlier);
+    const std::string finished = RunProgramIn(QR_TORVANE_BINARY, folder_.Path(), {"Cobra"}, "Torvane.log").log;
+    WriteFileText(car, kEarlier);
+    ProgramSettings settings;
+    settings.environment = {{"LD_PRELOAD", QR_MEMORY_FAILURES}, {"QUORREL_NO_MEMORY_AFTER_RENAME", "1"}};
+    const ProgramRun run = RunProgramIn(QR_TORVANE_BINARY, folder_.Path(), {"Cobra"}, "Torvane.log", settings);
+    EXPECT_EQ(run.exitCode, 0) << run.log << run.error;
+    EXPECT_EQ(run.log, finished);
+    EXPECT_EQ(ReadFileBytes(car), built);
+}
+
 }  // namespace
