@@ -52,25 +52,41 @@ struct TexelPoint {
     float x, y;
 };
 
+// Below this magnitude a float moves by a quarter texel; from it on, rows and samples are stepped and their edges
+// worked in double, which holds the quarter steps exactly.
+constexpr double kFloatQuarterReach = 4194304.0;  // 2^22
+
+// value + 0.25, in float where a float moves by a quarter and stepping in float is asked for, in double beyond.
+double NextQuarter(double value, bool inFloat)
+{
+    if (inFloat && std::fabs(value) < kFloatQuarterReach)
+        return static_cast<float>(value) + 0.25f;
+    return value + 0.25;
+}
+
 // The x of edge a -> b at row y when the row crosses it (0 <= t <= 1), in the float arithmetic the painters
-// use; where a float difference or product overflows, the same in double, which holds every such value.
-std::optional<double> EdgeX(const TexelPoint& a, const TexelPoint& b, float y)
+// use; where a float difference or product overflows, or the row lies where a float no longer moves by a
+// quarter, the same in double.
+std::optional<double> EdgeX(const TexelPoint& a, const TexelPoint& b, double y)
 {
     // A flat edge has no t in 0..1 (its quotient is infinite or not a number).
     if (b.y == a.y)
         return std::nullopt;
-    const float rise = y - a.y;
-    const float height = b.y - a.y;
-    const float width = b.x - a.x;
-    if (std::isfinite(rise) && std::isfinite(height) && std::isfinite(width)) {
-        const float t = rise / height;
-        if (!(t >= 0.0f && t <= 1.0f))
-            return std::nullopt;
-        const float x = width * t + a.x;
-        if (std::isfinite(x))
-            return x;
+    if (std::fabs(y) < kFloatQuarterReach) {
+        // y is a float here: the row steps keep it one.
+        const float rise = static_cast<float>(y) - a.y;
+        const float height = b.y - a.y;
+        const float width = b.x - a.x;
+        if (std::isfinite(rise) && std::isfinite(height) && std::isfinite(width)) {
+            const float t = rise / height;
+            if (!(t >= 0.0f && t <= 1.0f))
+                return std::nullopt;
+            const float x = width * t + a.x;
+            if (std::isfinite(x))
+                return x;
+        }
     }
-    const double t = (double(y) - a.y) / (double(b.y) - a.y);
+    const double t = (y - a.y) / (double(b.y) - a.y);
     if (!(t >= 0.0 && t <= 1.0))
         return std::nullopt;
     return (double(b.x) - a.x) * t + a.x;
@@ -82,7 +98,7 @@ struct RowRun {
     double xMax = -999.0;
 };
 
-std::optional<RowRun> CrossingRun(const TexelPoint (&corner)[3], float y)
+std::optional<RowRun> CrossingRun(const TexelPoint (&corner)[3], double y)
 {
     RowRun run;
     bool crossed = false;
@@ -96,20 +112,15 @@ std::optional<RowRun> CrossingRun(const TexelPoint (&corner)[3], float y)
     return crossed ? std::optional<RowRun>(run) : std::nullopt;
 }
 
-// The rows of a triangle, y = yMin, yMin + 0.25, ... while y <= yMax (stopping where a quarter no longer moves y):
-// visit(y, run) for each row an edge crosses, until visit answers false. A row no edge crosses (a triangle of no
-// height) is passed over.
+// The rows of a triangle, y = yMin, yMin + 0.25, ... while y <= yMax: visit(y, run) for each row an edge crosses,
+// until visit answers false. A row no edge crosses (a triangle of no height) is passed over.
 template <typename Visit>
 void ForEachCrossedRow(const TexelPoint (&corner)[3], float yMin, float yMax, Visit visit)
 {
-    for (float y = yMin; y <= yMax;) {
+    for (double y = yMin; y <= yMax; y = NextQuarter(y, true)) {
         const std::optional<RowRun> run = CrossingRun(corner, y);
         if (run && !visit(y, *run))
             return;
-        const float next = y + 0.25f;
-        if (next == y)
-            break;
-        y = next;
     }
 }
 
@@ -121,9 +132,10 @@ void PaintWithinOneSpan(Image* texture, const TexelPoint (&corner)[3], float yMi
     const int h = texture->Height();
     int lastColumn = -999;
     int lastRow = -999;
-    ForEachCrossedRow(corner, yMin, yMax, [&](float y, const RowRun& run) {
-        const float xMax = static_cast<float>(run.xMax);
-        for (float x = static_cast<float>(run.xMin); x <= xMax;) {
+    ForEachCrossedRow(corner, yMin, yMax, [&](double y, const RowRun& run) {
+        // A row worked in float has its samples stepped in float too, as far as a float moves by a quarter.
+        const bool inFloat = std::fabs(y) < kFloatQuarterReach;
+        for (double x = run.xMin; x <= run.xMax; x = NextQuarter(x, inFloat)) {
             const int column = Wrap(x, w);
             const int row = Wrap(y, h);
             if (column != lastColumn || row != lastRow) {
@@ -131,10 +143,6 @@ void PaintWithinOneSpan(Image* texture, const TexelPoint (&corner)[3], float yMi
                 lastColumn = column;
                 lastRow = row;
             }
-            const float next = x + 0.25f;
-            if (next == x)
-                break;
-            x = next;
         }
         return true;
     });
@@ -158,7 +166,7 @@ public:
     }
 
     // Columns first .. last (whole numbers, first <= last) of the texture row that y falls on.
-    void Add(float y, double first, double last)
+    void Add(double y, double first, double last)
     {
         Row& row = rows_[static_cast<size_t>(Wrap(y, static_cast<int>(rows_.size())))];
         if (row.whole)
@@ -247,8 +255,12 @@ void AddSpanUnion(TexelRows& rows, const TexelPoint (&corner)[3], int64_t n, int
         rows.Add(rowAt(n), first, last);
 }
 
-// Rows past this are not stepped: a float no longer moves by a quarter there.
-constexpr double kLastSteppedRow = 4194304.0;  // 2^22
+// Rows past this are not stepped: a double no longer moves by a quarter there.
+constexpr double kLastSteppedRow = 0x1p51;
+
+// The most rows of a triangle's pieces too steep to work out that are walked, as many as there are quarter rows
+// from -2^22 to 2^22: past them, such pieces are not painted.
+constexpr int64_t kMostWalkedRows = int64_t{1} << 25;
 
 // Rows y = yMin + 0.25 n of a triangle taller than a few texture spans, gathered into rows. Between the heights of
 // its corners, of zero (where int() changes direction) and of the points where an edge passes the start values
@@ -256,7 +268,7 @@ constexpr double kLastSteppedRow = 4194304.0;  // 2^22
 // move with y along straight lines. Where the start moves by at most a texel per texture span, the runs of the
 // rows that fall on one texture row touch from span to span: their union is worked out from the runs at its
 // ends instead of walking every span (see AddSpanUnion). Steeper pieces are walked row by row, until every
-// texture row is whole.
+// texture row is whole, for at most kMostWalkedRows rows in all.
 void GatherTallRows(TexelRows& rows, const TexelPoint (&corner)[3], float yMin, float yMax, int h)
 {
     const double top = std::min({corner[0].y, corner[1].y, corner[2].y});
@@ -268,7 +280,7 @@ void GatherTallRows(TexelRows& rows, const TexelPoint (&corner)[3], float yMin, 
         }
         return;
     }
-    std::vector<double> cuts = {top, bottom, 0.0};
+    std::vector<double> cuts = {top, bottom, 0.0, -kFloatQuarterReach, kFloatQuarterReach};
     double reach = 0.0;  // the largest |x| of a corner, which bounds the error of a float x on an edge
     for (int i = 0; i < 3; ++i) {
         const TexelPoint& a = corner[i];
@@ -287,7 +299,12 @@ void GatherTallRows(TexelRows& rows, const TexelPoint (&corner)[3], float yMin, 
     // and the start's movement per span must stay within the texel that keeps neighbouring runs touching.
     const double error = 8.0 * reach * 0x1p-24;
     const int64_t perSpan = int64_t(h) * 4;
-    const auto rowAt = [&](int64_t n) { return static_cast<float>(double(yMin) + 0.25 * double(n)); };
+    int64_t walkable = kMostWalkedRows;
+    // Row n as the steps reach it: rounded to a float where rows are stepped in float.
+    const auto rowAt = [&](int64_t n) {
+        const double y = double(yMin) + 0.25 * double(n);
+        return std::fabs(y) < kFloatQuarterReach ? double(static_cast<float>(y)) : y;
+    };
     for (size_t piece = 0; piece + 1 < cuts.size(); ++piece) {
         const double from = cuts[piece];
         const double to = cuts[piece + 1];
@@ -311,7 +328,9 @@ void GatherTallRows(TexelRows& rows, const TexelPoint (&corner)[3], float yMin, 
             for (int64_t n = nFirst; n <= nLast && n < nFirst + perSpan; ++n)
                 AddSpanUnion(rows, corner, n, (nLast - n) / perSpan, perSpan, rowAt);
         } else {
-            for (int64_t n = nFirst; n <= nLast && !rows.AllWhole(); ++n) {
+            const int64_t nEnd = std::min(nLast, nFirst + walkable - 1);
+            walkable -= std::max<int64_t>(0, nEnd - nFirst + 1);
+            for (int64_t n = nFirst; n <= nEnd && !rows.AllWhole(); ++n) {
                 if (const std::optional<RowRun> run = CrossingRun(corner, rowAt(n))) {
                     const auto [first, last] = TexelRows::Columns(*run);
                     rows.Add(rowAt(n), first, last);
@@ -330,7 +349,7 @@ void PaintAcrossSpans(Image* texture, const TexelPoint (&corner)[3], float yMin,
     const int h = texture->Height();
     TexelRows rows(w, h);
     if (double(yMax) - yMin <= 4.0 * h) {
-        ForEachCrossedRow(corner, yMin, yMax, [&](float y, const RowRun& run) {
+        ForEachCrossedRow(corner, yMin, yMax, [&](double y, const RowRun& run) {
             const auto [first, last] = TexelRows::Columns(run);
             rows.Add(y, first, last);
             return !rows.AllWhole();

@@ -344,12 +344,130 @@ TEST_F(PaintOnTest, EnormousCoordinatesPaintInsideTheTexture)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Painted(256, 256, c.uv), all);
     }
-    // A top row where a quarter no longer moves a float is the only row: -4e36 lands on row 0, and its run
-    // reaches from -4e36 to 4e36.
+    // A top row where a quarter no longer moves a float or a double is the only row: -4e36 lands on row 0, and
+    // its run reaches from -4e36 to 4e36.
     EXPECT_EQ(Painted(4, 4, {{-1e36f, -1e36f}, {1e36f, 1e36f}, {1e36f, -1e36f}}),
               (std::set<Texel>{{0, 0}, {1, 0}, {2, 0}, {3, 0}}));
     // A sliver far out keeps to its texture too.
     EXPECT_FALSE(Painted(4, 4, {{3e37f, -3e37f}, {3e37f, 3e37f}, {3.0000001e37f, 0}}).empty());
+}
+
+// The fill as the painters state it, with every step and edge worked in double, which holds the quarter steps
+// exactly where a float no longer does: for triangles whose rows all lie beyond 2^22 texels. Rows above the top
+// corner or below the bottom one cross no edge and are not stepped.
+std::set<Texel> FilledInDouble(int w, int h, const std::vector<Vector2>& uv)
+{
+    double ax[3], ay[3];
+    double yMin = 999.0, yMax = -999.0;
+    for (int i = 0; i < 3; ++i) {
+        ax[i] = float(w) * uv[i].u;
+        ay[i] = float(h) * uv[i].v;
+        yMin = std::min(yMin, ay[i]);
+        yMax = std::max(yMax, ay[i]);
+    }
+    const double top = std::min({ay[0], ay[1], ay[2]});
+    yMin += 0.25 * std::ceil((top - yMin) * 4.0);
+    yMax = std::min({yMax, std::max({ay[0], ay[1], ay[2]})});
+    const auto wrap = [](double value, int size) {
+        const int64_t cell = static_cast<int64_t>(value) % size;
+        return static_cast<int>(cell < 0 ? cell + size : cell);
+    };
+    std::set<Texel> texels;
+    for (double y = yMin; y <= yMax; y += 0.25) {
+        double xMin = 999.0, xMax = -999.0;
+        bool crossed = false;
+        for (int i = 0; i < 3; ++i) {
+            const int j = (i + 1) % 3;
+            if (ay[j] == ay[i])
+                continue;
+            const double t = (y - ay[i]) / (ay[j] - ay[i]);
+            if (t >= 0.0 && t <= 1.0) {
+                const double x = (ax[j] - ax[i]) * t + ax[i];
+                xMin = std::min(xMin, x);
+                xMax = std::max(xMax, x);
+                crossed = true;
+            }
+        }
+        if (!crossed)
+            continue;
+        for (double x = xMin; x <= xMax; x += 0.25)
+            texels.insert({wrap(x, w), wrap(y, h)});
+    }
+    return texels;
+}
+
+TEST_F(PaintOnTest, RowsBeyondTwoToTheTwentySecondArePainted)
+{
+    // Corners (0, Y) (4, Y) (0, Y + 4) with Y = +-20000 x 256, where a float no longer moves by a quarter: rows
+    // y = Y + k/4 (k = 0 .. 16) run from 0 to 4 - k/4, so texture row 0 gets columns 0-4, row 1 0-3, row 2 0-2,
+    // row 3 0-1 and row 4 column 0 (below zero int() truncates upward, which gives the same rows here).
+    const std::set<Texel> expected = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {0, 1}, {1, 1}, {2, 1},
+                                      {3, 1}, {0, 2}, {1, 2}, {2, 2}, {0, 3}, {1, 3}, {0, 4}};
+    const float side = 4.0f / 256.0f;
+    for (const float v : {20000.0f, -20000.0f}) {
+        SCOPED_TRACE(v);
+        EXPECT_EQ(Painted(256, 256, {{0, v}, {side, v}, {0, v + side}}), expected);
+    }
+    // Small triangles and slivers a few textures tall, all of their rows beyond 2^22, against the rule worked in
+    // double.
+    std::mt19937 random(2222);
+    const auto uniform = [&](float from, float to) { return std::uniform_real_distribution<float>(from, to)(random); };
+    for (int n = 0; n < 300; ++n) {
+        const int w = 1 + int(random() % 8);
+        const int h = 4 + int(random() % 5);
+        // Tops at 2^20 or a little below -2^20 in v, times a height of 4 or more.
+        const float v = (n % 2 ? 1048576.0f : -1048608.0f) + std::round(uniform(0, 8)) / 8.0f;
+        const float u = uniform(-2, 2);
+        std::vector<Vector2> uv;
+        if (n % 3 == 0) {
+            const float spans = std::round(uniform(5, 24) * 8.0f) / 8.0f;
+            const float lean = uniform(-1.5f, 1.5f) * spans / float(w);
+            uv = {Vector2(u, v), Vector2(u + lean, v + spans), Vector2(u + lean + uniform(0, 0.2f), v + spans)};
+        } else {
+            uv = {Vector2(u + uniform(0, 1), v), Vector2(u + uniform(0, 1), v + uniform(0, 1)),
+                  Vector2(u + uniform(0, 1), v + uniform(0, 1))};
+        }
+        const std::set<Texel> expected = FilledInDouble(w, h, uv);
+        if (Painted(w, h, uv) != expected) {
+            ADD_FAILURE() << "triangle " << n << " on " << w << " x " << h << ": (" << uv[0].u << ", " << uv[0].v
+                          << ") (" << uv[1].u << ", " << uv[1].v << ") (" << uv[2].u << ", " << uv[2].v << ")";
+            return;
+        }
+    }
+}
+
+TEST_F(PaintOnTest, TexturesLongerThanTwoToTheTwentySecondArePaintedToTheirEnd)
+{
+    // The unit triangle on a texture 5,000,000 long and 2 across: its long edge runs from 5,000,000 to 0 over
+    // the 2 texels across, its other edge lies on 0. The first texel line across is painted in full (its first
+    // row's samples reach 5,000,000, which wraps to 0); the second, from the middle row on, from 0 to 2,500,000.
+    const int64_t length = 5000000;
+    const auto paintedIn = [](Image& texture, int64_t line, int64_t along, bool rowsAlong) {
+        const int64_t index = rowsAlong ? along * 2 + line : line * texture.Width() + along;
+        return texture.Pixels()[2 * index] != 0;
+    };
+    for (const bool rowsAlong : {false, true}) {
+        SCOPED_TRACE(rowsAlong ? "2 x 5,000,000" : "5,000,000 x 2");
+        Image texture(rowsAlong ? 2 : int(length), rowsAlong ? int(length) : 2, 16);
+        Polygon polygon;
+        polygon.uv1[0] = Vector2(0, 0);
+        polygon.uv1[1] = rowsAlong ? Vector2(0, 1) : Vector2(1, 0);
+        polygon.uv1[2] = rowsAlong ? Vector2(1, 0) : Vector2(0, 1);
+        RasterTriangle(&texture, polygon, Vector3(0.5f, 0.5f, 0.5f));
+        int64_t firstLine = 0;
+        int64_t secondLine = 0;
+        int64_t secondLineEnd = -1;
+        for (int64_t along = 0; along < length; ++along) {
+            firstLine += paintedIn(texture, 0, along, rowsAlong);
+            if (paintedIn(texture, 1, along, rowsAlong)) {
+                ++secondLine;
+                secondLineEnd = along;
+            }
+        }
+        EXPECT_EQ(firstLine, length);
+        EXPECT_EQ(secondLine, 2500001);
+        EXPECT_EQ(secondLineEnd, 2500000);
+    }
 }
 
 TEST_F(PaintOnTest, DegenerateTrianglesAndTexturesPaintNothing)
