@@ -141,4 +141,30 @@ TEST_F(ForEachChildTest, TheWalkGoesOnFromEachChildsEndWhateverItsVisitRead)
     ExpectTheSiblingNext();
 }
 
+// Megabytes of children, each read only in part, whose unread bytes look like the header of an enormous chunk: the
+// walk visits every child once, in order, and never takes payload for a header.
+TEST_F(ForEachChildTest, ManyChildrenReadInPartAreEachVisitedOnce)
+{
+    constexpr int kChildren = 200000;
+    OpenAtRecord([](TagFileBytes& f) {
+        f.Begin(kRecord);
+        for (int i = 0; i < kChildren; ++i) {
+            const uint8_t payload[8] = {uint8_t(i), uint8_t(i >> 8), uint8_t(i >> 16), 0, 0xF5, 0x01, 0x00, 0x80};
+            f.Raw(kValue, payload);
+        }
+        f.End();
+    });
+    int visits = 0;
+    bool inOrder = true;
+    ForEachChild(reader, [&](int tag) {
+        int value = -1;
+        reader.ReadInt(&value);
+        inOrder = inOrder && tag == static_cast<int>(kValue) && value == visits;
+        ++visits;
+    });
+    EXPECT_EQ(visits, kChildren);
+    EXPECT_TRUE(inOrder);
+    ExpectTheSiblingNext();
+}
+
 }  // namespace
