@@ -219,6 +219,10 @@ void MeasureGrowth(benchmark::State& state, const std::vector<uint8_t>& small, c
     TempFolder folder;
     const std::string smallPath = folder.WriteFile("small.3ds", small).string();
     const std::string largePath = folder.WriteFile("large.3ds", large).string();
+    // One untimed load of each first: the first load of a scene pays for growing the heap to its size, which the
+    // baseline would pay once for a quarter of the size and then reuse.
+    Load(state, largePath);
+    Load(state, smallPath);
     CompareWithBaseline(
         state, kGrowthAim, [&] { Load(state, largePath); },
         [&] {
