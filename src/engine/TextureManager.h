@@ -14,7 +14,7 @@ class Texture;
 // A cache of textures keyed by name (compared case-sensitively, whole text), newest first. The manager never
 // owns its textures: only TakeAll deletes, and only the duplicates it refuses. Whoever deletes a held texture
 // removes it first (RemoveIfHeld or Clear). No two held textures share a name (every way in refuses a namesake),
-// and a texture is indexed under the name it has when it is added, so a held texture keeps its name.
+// and the index reads each held texture's own name, so a held texture keeps its name.
 class TextureManager {
 public:
     // Flags of the textures Load makes: bit 1 builds the mip chain, bit 0 is carried.
