@@ -6,8 +6,9 @@
 // The rest measure the loader against itself: the time per key of one long key track, and per pivot chunk on
 // one mesh, in a scene 16 times larger than a small one ("ratio" is the large scene's time over 16 loads of the
 // small one); and, for the shapes that cost most as they grow (keys out of frame order, many Matrix chunks on one
-// mesh, many texture maps), the time per item in a scene 4 times larger ("ratio" over 4 loads of the small
-// one). A cost growing faster than the file shows as a ratio above 1.
+// mesh, many texture maps), the time per item in a scene 4 times larger ("ratio" over 4 loads of the small one).
+// A cost growing faster than the file shows as a ratio above 1. Last, names chosen to collide in a hash against
+// ordinary names, with the same bound.
 
 #include <benchmark/benchmark.h>
 
@@ -296,6 +297,21 @@ void BM_RepeatedMapNamesGrowth(benchmark::State& state)
                   Scene3dsShapes::ManyMaps(10000 * kShapeGrowth, 5000 * kShapeGrowth), kShapeGrowth);
 }
 
+// 10000 materials whose names, and their maps' names, agree in the low 12 bits of the standard library's string
+// hash (a table placing names by those bits would pile them into a few slots), against 10000 of ordinary names.
+void BM_CollidingNames(benchmark::State& state)
+{
+    TempFolder folder;
+    const std::string colliding =
+        folder.WriteFile("colliding.3ds", Scene3dsShapes::MapsNamed(Scene3dsShapes::NamesSharingLowHashBits(10000, 12)))
+            .string();
+    std::vector<std::string> ordinary;
+    for (int i = 0; i < 10000; ++i) ordinary.push_back("map" + std::to_string(i) + ".bmp");
+    const std::string plain = folder.WriteFile("ordinary.3ds", Scene3dsShapes::MapsNamed(ordinary)).string();
+    CompareWithBaseline(
+        state, kGrowthAim, [&] { Load(state, colliding); }, [&] { Load(state, plain); });
+}
+
 BENCHMARK(BM_GeneratedScene)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_TestFormatDetection)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_Fels)->Unit(benchmark::kMillisecond)->Iterations(200);
@@ -310,6 +326,7 @@ BENCHMARK(BM_RotationKeysEvenThenOddGrowth)->UseManualTime()->Unit(benchmark::kM
 BENCHMARK(BM_MatrixGrowth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_DistinctMapNamesGrowth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_RepeatedMapNamesGrowth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CollidingNames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 

@@ -2,10 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "foundation/SipHash.h"
 
 // An index of values by a name each value carries (KeyOf gives it), in one flat table: no block per entry, and
 // clearing or destroying it frees one array whatever it holds. The index keeps no copy of a name, so a value's
@@ -87,11 +88,9 @@ private:
         Value value{};
     };
 
-    // Never 0, so that 0 can mark an empty slot.
-    static std::uint64_t Hash(std::string_view name)
-    {
-        return static_cast<std::uint64_t>(std::hash<std::string_view>{}(name)) | (std::uint64_t{1} << 63);
-    }
+    // Keyed, so that names read from a file cannot be chosen to share a slot; never 0, so that 0 can mark an
+    // empty slot.
+    static std::uint64_t Hash(std::string_view name) { return SipHashOfProcess(name) | (std::uint64_t{1} << 63); }
 
     std::size_t Mask() const { return slots_.size() - 1; }
 
