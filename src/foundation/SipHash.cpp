@@ -1,6 +1,8 @@
 #include "foundation/SipHash.h"
 
 #include <array>
+#include <bit>
+#include <cstring>
 #include <random>
 
 namespace {
@@ -44,6 +46,10 @@ struct SipState {
 std::uint64_t WordAt(const char* bytes, std::size_t count)
 {
     std::uint64_t word = 0;
+    if (std::endian::native == std::endian::little && count == 8) {
+        std::memcpy(&word, bytes, 8);
+        return word;
+    }
     for (std::size_t i = 0; i < count; ++i)
         word |= std::uint64_t{static_cast<unsigned char>(bytes[i])} << (8 * i);
     return word;
