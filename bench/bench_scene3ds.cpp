@@ -17,6 +17,7 @@
 #include <string>
 
 #include <lib3ds/file.h>
+#include <malloc.h>
 
 #include <sstream>
 
@@ -217,6 +218,10 @@ void Load(benchmark::State& state, const std::string& path)
 void MeasureGrowth(benchmark::State& state, const std::vector<uint8_t>& small, const std::vector<uint8_t>& large,
                    int growth = kGrowth)
 {
+    // The allocator keeps what is freed: else, in a process that has made no large block before, it hands the
+    // large scene's memory back after every load, so each large load pays for fresh pages the small loads reuse.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     TempFolder folder;
     const std::string smallPath = folder.WriteFile("small.3ds", small).string();
     const std::string largePath = folder.WriteFile("large.3ds", large).string();
@@ -297,17 +302,17 @@ void BM_RepeatedMapNamesGrowth(benchmark::State& state)
                   Scene3dsShapes::ManyMaps(10000 * kShapeGrowth, 5000 * kShapeGrowth), kShapeGrowth);
 }
 
-// 10000 materials whose names, and their maps' names, agree in the low 12 bits of the standard library's string
-// hash (a table placing names by those bits would pile them into a few slots), against 10000 of ordinary names.
+// 10000 materials, maps and objects whose names agree in the low 12 bits of the standard library's string hash (a
+// table placing names by those bits would pile them into a few slots), against 10000 of ordinary names.
 void BM_CollidingNames(benchmark::State& state)
 {
     TempFolder folder;
     const std::string colliding =
-        folder.WriteFile("colliding.3ds", Scene3dsShapes::MapsNamed(Scene3dsShapes::NamesSharingLowHashBits(10000, 12)))
+        folder.WriteFile("colliding.3ds", Scene3dsShapes::NamedItems(Scene3dsShapes::NamesSharingLowHashBits(10000, 12)))
             .string();
     std::vector<std::string> ordinary;
     for (int i = 0; i < 10000; ++i) ordinary.push_back("map" + std::to_string(i) + ".bmp");
-    const std::string plain = folder.WriteFile("ordinary.3ds", Scene3dsShapes::MapsNamed(ordinary)).string();
+    const std::string plain = folder.WriteFile("ordinary.3ds", Scene3dsShapes::NamedItems(ordinary)).string();
     CompareWithBaseline(
         state, kGrowthAim, [&] { Load(state, colliding); }, [&] { Load(state, plain); });
 }

@@ -1,8 +1,9 @@
 #include "foundation/SipHash.h"
 
-#include <array>
 #include <bit>
+#include <chrono>
 #include <cstring>
+#include <exception>
 #include <random>
 
 namespace {
@@ -71,14 +72,24 @@ std::uint64_t SipHash24(std::string_view text, std::uint64_t key0, std::uint64_t
     return state.v0 ^ state.v1 ^ state.v2 ^ state.v3;
 }
 
+SipHashKey DrawSipHashKey(const std::string& source)
+{
+    SipHashKey key{};
+    try {
+        std::random_device device(source);
+        for (std::uint64_t& half : key)
+            half = (std::uint64_t{device()} << 32) | device();
+    } catch (const std::exception&) {
+        // No random source on this host: a key that is only hard to guess (the clock and where the stack lies)
+        // still serves, since nothing but the time of a look-up depends on it.
+        key[0] = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+        key[1] = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&key));
+    }
+    return key;
+}
+
 std::uint64_t SipHashOfProcess(std::string_view text)
 {
-    static const std::array<std::uint64_t, 2> key = [] {
-        std::random_device source;
-        std::array<std::uint64_t, 2> drawn{};
-        for (std::uint64_t& half : drawn)
-            half = (std::uint64_t{source()} << 32) | source();
-        return drawn;
-    }();
+    static const SipHashKey key = DrawSipHashKey();
     return SipHash24(text, key[0], key[1]);
 }

@@ -66,7 +66,7 @@ struct LoadContext3DS {
     // Cameras, lights and meshes made so far (in the lists or not yet), and materials likewise.
     std::vector<Object3D*>& madeObjects;
     std::vector<Material*>& madeMaterials;
-    std::unordered_map<std::string, Node3DS*>& nodesByName;
+    Scene3DS::NodeIndex& nodesByName;
     std::string textureDir;
     int depth = 0;
 
@@ -101,10 +101,10 @@ struct LoadContext3DS {
     NameIndex<Material*, NameOfMaterial> materialsByName;
 
     // Adds the node at the head of the node list; a named node becomes the first of its name.
-    void AddNode(Node3DS* node, const std::string* nodeName)
+    void AddNode(Node3DS* node, bool named)
     {
         scene.nodes_.AddHead(node);
-        if (nodeName) scene.nodesByName_[*nodeName] = node;
+        if (named) scene.nodesByName_.Set(node);
     }
     Node3DS* NewNode()
     {

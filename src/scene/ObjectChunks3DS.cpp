@@ -92,7 +92,7 @@ bool ReadObject(LoadContext3DS& context, ByteReader& data)
     Node3DS* const outer = context.objectNode;
     context.objectNode = node;
     if (!ReadChunks3DS(context, data)) return false;
-    context.AddNode(node, &text);
+    context.AddNode(node, true);
     context.objectNode = outer;
     return true;
 }

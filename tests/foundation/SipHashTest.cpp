@@ -34,4 +34,10 @@ TEST(SipHashTest, TheProcessKeyStays)
     EXPECT_NE(SipHashOfProcess("body.bmp"), SipHashOfProcess("Body.bmp"));
 }
 
+// A source that cannot be opened gives a key all the same, so that a host without one still runs.
+TEST(SipHashTest, AKeyWithoutARandomSource)
+{
+    EXPECT_NO_THROW(DrawSipHashKey("no such source"));
+}
+
 }  // namespace

@@ -86,11 +86,15 @@ std::vector<std::uint8_t> ManyMaps(int count, int names)
     return s.EndAll().Data();
 }
 
-std::vector<std::uint8_t> MapsNamed(const std::vector<std::string>& names)
+std::vector<std::uint8_t> NamedItems(const std::vector<std::string>& names)
 {
     S s;
     s.BeginFile();
     for (const std::string& name : names) s.BeginMaterial(name).Map(S::kTextureMap1, name).End();
+    for (const std::string& name : names) {
+        s.BeginObject(name).Begin(S::kTrimesh).Begin(S::kVertices).U16(3).Floats({0, 0, 0}).Floats({1, 0, 0});
+        s.Floats({0, 1, 0}).End().Begin(S::kFaces).U16(1).U16(0).U16(1).U16(2).U16(0).End().End().End();
+    }
     return s.EndAll().Data();
 }
 
