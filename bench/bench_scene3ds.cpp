@@ -6,8 +6,9 @@
 // The rest measure the loader against itself: the time per key of one long key track, and per pivot chunk on
 // one mesh, in a scene 16 times larger than a small one ("ratio" is the large scene's time over 16 loads of the
 // small one); and, for the shapes that cost most as they grow (keys out of frame order, many Matrix chunks on one
-// mesh, many texture maps), the time per item in a scene 4 times larger ("ratio" over 4 loads of the small
-// one). A cost growing faster than the file shows as a ratio above 1.
+// mesh, many texture maps), the time per item in a scene 4 times larger ("ratio" over 4 loads of the small one).
+// A cost growing faster than the file shows as a ratio above 1. Last, names chosen to collide in a hash against
+// ordinary names, with the same bound.
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +17,7 @@
 #include <string>
 
 #include <lib3ds/file.h>
+#include <malloc.h>
 
 #include <sstream>
 
@@ -216,9 +218,17 @@ void Load(benchmark::State& state, const std::string& path)
 void MeasureGrowth(benchmark::State& state, const std::vector<uint8_t>& small, const std::vector<uint8_t>& large,
                    int growth = kGrowth)
 {
+    // The allocator keeps what is freed: else, in a process that has made no large block before, it hands the
+    // large scene's memory back after every load, so each large load pays for fresh pages the small loads reuse.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     TempFolder folder;
     const std::string smallPath = folder.WriteFile("small.3ds", small).string();
     const std::string largePath = folder.WriteFile("large.3ds", large).string();
+    // One untimed load of each first: the first load of a scene pays for growing the heap to its size, which the
+    // baseline would pay once for a quarter of the size and then reuse.
+    Load(state, largePath);
+    Load(state, smallPath);
     CompareWithBaseline(
         state, kGrowthAim, [&] { Load(state, largePath); },
         [&] {
@@ -292,6 +302,21 @@ void BM_RepeatedMapNamesGrowth(benchmark::State& state)
                   Scene3dsShapes::ManyMaps(10000 * kShapeGrowth, 5000 * kShapeGrowth), kShapeGrowth);
 }
 
+// 10000 materials, maps and objects whose names agree in the low 12 bits of the standard library's string hash (a
+// table placing names by those bits would pile them into a few slots), against 10000 of ordinary names.
+void BM_CollidingNames(benchmark::State& state)
+{
+    TempFolder folder;
+    const std::string colliding =
+        folder.WriteFile("colliding.3ds", Scene3dsShapes::NamedItems(Scene3dsShapes::NamesSharingLowHashBits(10000, 12)))
+            .string();
+    std::vector<std::string> ordinary;
+    for (int i = 0; i < 10000; ++i) ordinary.push_back("map" + std::to_string(i) + ".bmp");
+    const std::string plain = folder.WriteFile("ordinary.3ds", Scene3dsShapes::NamedItems(ordinary)).string();
+    CompareWithBaseline(
+        state, kGrowthAim, [&] { Load(state, colliding); }, [&] { Load(state, plain); });
+}
+
 BENCHMARK(BM_GeneratedScene)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_TestFormatDetection)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_Fels)->Unit(benchmark::kMillisecond)->Iterations(200);
@@ -306,6 +331,7 @@ BENCHMARK(BM_RotationKeysEvenThenOddGrowth)->UseManualTime()->Unit(benchmark::kM
 BENCHMARK(BM_MatrixGrowth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_DistinctMapNamesGrowth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_RepeatedMapNamesGrowth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CollidingNames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 

@@ -4,31 +4,36 @@
 
 #include "engine/Texture.h"
 
+std::string_view TextureManager::NameOfPlace::operator()(std::list<Texture*>::iterator place) const
+{
+    return (*place)->name.c_str();
+}
+
 Texture* TextureManager::Find(const char* name) const
 {
     if (name == nullptr)
         return nullptr;
-    const auto found = byName_.find(std::string_view(name));
-    return found == byName_.end() ? nullptr : *found->second;
+    const auto* place = byName_.Find(name);
+    return place == nullptr ? nullptr : **place;
 }
 
-TextureManager::Index::const_iterator TextureManager::Place(const Texture* texture) const
+const std::list<Texture*>::iterator* TextureManager::Place(const Texture* texture) const
 {
     if (texture == nullptr)
-        return byName_.end();
-    const auto found = byName_.find(std::string_view(texture->name.c_str()));
-    return found != byName_.end() && *found->second == texture ? found : byName_.end();
+        return nullptr;
+    const auto* place = byName_.Find(texture->name.c_str());
+    return place != nullptr && **place == texture ? place : nullptr;
 }
 
 bool TextureManager::Contains(const Texture* texture) const
 {
-    return Place(texture) != byName_.end();
+    return Place(texture) != nullptr;
 }
 
 void TextureManager::Hold(Texture* texture)
 {
     textures_.push_front(texture);
-    byName_.emplace(texture->name.c_str(), textures_.begin());
+    byName_.TryAdd(textures_.begin());
 }
 
 int TextureManager::LoadedFormat(int fileFormat)
@@ -79,12 +84,9 @@ Texture* TextureManager::Add(Texture* texture)
 {
     if (texture == nullptr)
         return nullptr;
-    // One look-up both finds a namesake and makes the new texture's entry.
-    const auto [place, added] = byName_.try_emplace(texture->name.c_str());
-    if (!added)
-        return *place->second;
-    textures_.push_front(texture);
-    place->second = textures_.begin();
+    if (Texture* held = Find(texture->name.c_str()))
+        return held;
+    Hold(texture);
     return texture;
 }
 
@@ -102,22 +104,23 @@ void TextureManager::TakeAll(TextureManager& other)
 
 void TextureManager::RemoveIfHeld(const Texture* texture)
 {
-    const auto place = Place(texture);
-    if (place == byName_.end())
+    const auto* place = Place(texture);
+    if (place == nullptr)
         return;
-    textures_.erase(place->second);
-    byName_.erase(place);
+    const auto position = *place;
+    byName_.Remove(texture->name.c_str());
+    textures_.erase(position);
 }
 
 void TextureManager::Clear()
 {
     textures_.clear();
-    byName_.clear();
+    byName_.Clear();
 }
 
 std::list<Texture*> TextureManager::TakeList()
 {
-    byName_.clear();
+    byName_.Clear();
     std::list<Texture*> taken;
     taken.swap(textures_);
     return taken;

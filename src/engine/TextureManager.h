@@ -2,11 +2,11 @@
 
 #include <cstdint>
 #include <list>
-#include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
+
+#include "foundation/NameIndex.h"
 
 class RenderDevice;
 class Texture;
@@ -14,7 +14,7 @@ class Texture;
 // A cache of textures keyed by name (compared case-sensitively, whole text), newest first. The manager never
 // owns its textures: only TakeAll deletes, and only the duplicates it refuses. Whoever deletes a held texture
 // removes it first (RemoveIfHeld or Clear). No two held textures share a name (every way in refuses a namesake),
-// and a texture is indexed under the name it has when it is added, so a held texture keeps its name.
+// and the index reads each held texture's own name, so a held texture keeps its name.
 class TextureManager {
 public:
     // Flags of the textures Load makes: bit 1 builds the mip chain, bit 0 is carried.
@@ -66,17 +66,16 @@ public:
 private:
     // Load's work, building the chain for the image's format when chainFor says so.
     Texture* Load(const char* path, bool (*chainFor)(int format));
-    // Hashes names given as any text, so that a look-up makes no copy of the name.
-    struct NameHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    // An index entry is the texture's place in textures_, named by the texture's name.
+    struct NameOfPlace {
+        std::string_view operator()(std::list<Texture*>::iterator place) const;
     };
-    using Index = std::unordered_map<std::string, std::list<Texture*>::iterator, NameHash, std::equal_to<>>;
+    using Index = NameIndex<std::list<Texture*>::iterator, NameOfPlace>;
 
     // Puts texture, whose name no held texture has, at the front and indexes it.
     void Hold(Texture* texture);
-    // The index entry of texture when it is held.
-    Index::const_iterator Place(const Texture* texture) const;
+    // The place of texture in textures_ when it is held; null when not.
+    const std::list<Texture*>::iterator* Place(const Texture* texture) const;
 
     std::list<Texture*> textures_;
     // Where the held texture of each name sits in textures_.

@@ -125,7 +125,7 @@ bool ReadTargetTrack(LoadContext3DS& context, ByteReader& data)
     node->kind = Node3DS::kTarget;
     node->nodeId = context.nodeId;
     node->parentId = context.parentId;
-    context.AddNode(node, nullptr);
+    context.AddNode(node, false);
     context.trackNode = node;
     Object3D* target = context.NewMarker("Target");
     target->AttachTo(&context.world);
@@ -152,8 +152,8 @@ bool ReadNodeHeader(LoadContext3DS& context, ByteReader& data)
     const uint16_t parent = data.U16LE();
     if (data.Failed()) return false;
     if (!context.targetTrack) {
-        const auto found = context.nodesByName.find(text);
-        context.trackNode = found == context.nodesByName.end() ? nullptr : found->second;
+        Node3DS* const* found = context.nodesByName.Find(text);
+        context.trackNode = found ? *found : nullptr;
     } else if (context.trackNode && context.trackNode->object) {
         context.trackNode->object->name = text.c_str();
     }
@@ -175,7 +175,7 @@ bool ReadDummy(LoadContext3DS& context, ByteReader& data)
     node->nodeId = context.nodeId;
     node->parentId = context.parentId;
     node->name = text.c_str();
-    context.AddNode(node, &text);
+    context.AddNode(node, true);
     context.trackNode = node;
     node->object = context.NewMarker(text);
     return true;

@@ -4,12 +4,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/Object3D.h"
 #include "engine/Vector2.h"
 #include "engine/Vector3.h"
+#include "foundation/NameIndex.h"
 #include "scene/MeshMatrices3DS.h"
 #include "scene/Node3DS.h"
 #include "scene/ObjectList.h"
@@ -64,7 +66,7 @@ struct LoadContext3DS {
     // Cameras, lights and meshes made so far (in the lists or not yet), and materials likewise.
     std::vector<Object3D*>& madeObjects;
     std::vector<Material*>& madeMaterials;
-    std::unordered_map<std::string, Node3DS*>& nodesByName;
+    Scene3DS::NodeIndex& nodesByName;
     std::string textureDir;
     int depth = 0;
 
@@ -91,14 +93,18 @@ struct LoadContext3DS {
     std::unordered_map<Mesh*, std::vector<Vector3>> pivots;
     int endFrame = 0;
 
-    // The latest material of each name: the first from the head of the material list.
-    std::unordered_map<std::string, Material*> materialsByName;
+    // The latest material of each name: the first from the head of the material list. A material's name is
+    // final once it is listed, and no material is deleted while the file is read.
+    struct NameOfMaterial {
+        std::string_view operator()(const Material* material) const;
+    };
+    NameIndex<Material*, NameOfMaterial> materialsByName;
 
     // Adds the node at the head of the node list; a named node becomes the first of its name.
-    void AddNode(Node3DS* node, const std::string* nodeName)
+    void AddNode(Node3DS* node, bool named)
     {
         scene.nodes_.AddHead(node);
-        if (nodeName) scene.nodesByName_[*nodeName] = node;
+        if (named) scene.nodesByName_.Set(node);
     }
     Node3DS* NewNode()
     {

@@ -92,7 +92,7 @@ bool ReadObject(LoadContext3DS& context, ByteReader& data)
     Node3DS* const outer = context.objectNode;
     context.objectNode = node;
     if (!ReadChunks3DS(context, data)) return false;
-    context.AddNode(node, &text);
+    context.AddNode(node, true);
     context.objectNode = outer;
     return true;
 }
@@ -260,14 +260,14 @@ bool ReadMaterialAssign(LoadContext3DS& context, ByteReader& data)
     if (!build || !build->facesOpen) return true;
     std::string text;
     if (!ReadString3DS(data, text)) return false;
-    const auto found = context.materialsByName.find(text);
-    if (found == context.materialsByName.end()) return true;
+    Material* const* found = context.materialsByName.Find(text);
+    if (!found) return true;
     const uint16_t count = data.U16LE();
     if (data.Failed() || count > data.Remaining() / 2) return false;
     for (uint16_t i = 0; i < count; ++i) {
         const uint16_t face = data.U16LE();
         if (face >= build->faceMaterials.size()) return false;
-        build->faceMaterials[face] = found->second;
+        build->faceMaterials[face] = *found;
     }
     return !data.Failed();
 }

@@ -143,7 +143,7 @@ void Scene3DS::Discard(const std::vector<Texture*>& before)
     lights_.Clear();
     materials_.Clear();
     nodes_.Clear();
-    nodesByName_.clear();
+    nodesByName_.Clear();
     ownedNodes_.clear();
 
     const std::unordered_set<Texture*> kept(before.begin(), before.end());
@@ -191,8 +191,8 @@ void Scene3DS::BuildIndexes()
 Object3D* Scene3DS::FindObjectByName(const char* name) const
 {
     if (!name) return nullptr;
-    const auto found = nodesByName_.find(name);
-    return found == nodesByName_.end() ? nullptr : found->second->object;
+    Node3DS* const* found = nodesByName_.Find(name);
+    return found ? (*found)->object : nullptr;
 }
 
 Object3D* Scene3DS::FindObjectById(uint16_t id) const

@@ -3,11 +3,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/Matrix.h"
 #include "engine/Vector3.h"
+#include "foundation/NameIndex.h"
 #include "scene/Node3DS.h"
 #include "scene/ObjectList.h"
 #include "scene/Scene.h"
@@ -69,8 +71,12 @@ private:
     std::vector<Object3D*> madeObjects_;
     std::vector<Material*> madeMaterials_;
     std::vector<std::unique_ptr<Node3DS>> ownedNodes_;
-    // Lookups that keep "first from the head" of the node list.
-    std::unordered_map<std::string, Node3DS*> nodesByName_;
+    // Lookups that keep "first from the head" of the node list. A node's name is final before it is listed.
+    struct NameOfNode {
+        std::string_view operator()(const Node3DS* node) const { return node->name.c_str(); }
+    };
+    using NodeIndex = NameIndex<Node3DS*, NameOfNode>;
+    NodeIndex nodesByName_;
     std::unordered_map<std::uint16_t, Node3DS*> nodesById_;
     struct TargetEntry {
         std::string name;

@@ -1,5 +1,8 @@
 #include "support/Scene3dsShapes.h"
 
+#include <functional>
+#include <string_view>
+
 #include "support/Scene3dsBytes.h"
 
 namespace Scene3dsShapes {
@@ -81,6 +84,32 @@ std::vector<std::uint8_t> ManyMaps(int count, int names)
         s.BeginMaterial(material).Map(S::kTextureMap1, map).End();
     }
     return s.EndAll().Data();
+}
+
+std::vector<std::uint8_t> NamedItems(const std::vector<std::string>& names)
+{
+    S s;
+    s.BeginFile();
+    for (const std::string& name : names) s.BeginMaterial(name).Map(S::kTextureMap1, name).End();
+    for (const std::string& name : names) {
+        s.BeginObject(name).Begin(S::kTrimesh).Begin(S::kVertices).U16(3).Floats({0, 0, 0}).Floats({1, 0, 0});
+        s.Floats({0, 1, 0}).End().Begin(S::kFaces).U16(1).U16(0).U16(1).U16(2).U16(0).End().End().End();
+    }
+    return s.EndAll().Data();
+}
+
+std::vector<std::string> NamesSharingLowHashBits(int count, int bits)
+{
+    const std::size_t mask = (std::size_t{1} << bits) - 1;
+    std::vector<std::string> names;
+    std::size_t wanted = 0;
+    for (long long k = 0; static_cast<int>(names.size()) < count; ++k) {
+        std::string name = std::string("map").append(std::to_string(k)).append(".bmp");
+        const std::size_t low = std::hash<std::string_view>{}(name) & mask;
+        if (names.empty()) wanted = low;
+        if (low == wanted) names.push_back(std::move(name));
+    }
+    return names;
 }
 
 }  // namespace Scene3dsShapes

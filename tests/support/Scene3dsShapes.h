@@ -41,4 +41,12 @@ std::vector<std::uint8_t> ManyMatrices(int vertices, int matrices);
 // each repeated count / names times.
 std::vector<std::uint8_t> ManyMaps(int count, int names);
 
+// For each name, a material of that name with a texture map of that file name, then for each name an object of
+// that name holding a one-triangle mesh.
+std::vector<std::uint8_t> NamedItems(const std::vector<std::string>& names);
+
+// count names "map<k>.bmp" (k rising from 0) whose standard-library string hashes agree in their low bits: the
+// names a hostile file would carry against a table that places names by that hash.
+std::vector<std::string> NamesSharingLowHashBits(int count, int bits);
+
 }  // namespace Scene3dsShapes
