@@ -64,8 +64,10 @@ std::vector<std::string> FindFiles(std::string_view windowsPattern)
         if (MatchesWildcard(pattern, name))
             names.push_back(std::move(name));
     }
-    // A listing cut short for want of memory would leave files out of the outputs that list them.
-    CheckForOutOfMemory(error);
+    // A listing cut short (for want of memory, descriptors, a read error) would leave files out of the outputs
+    // that list them.
+    if (error)
+        CheckOpenFailure(*folder, error.value());
     std::ranges::sort(names, LessFoldingAsciiCase);
     return names;
 }

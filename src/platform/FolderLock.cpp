@@ -13,6 +13,7 @@ namespace {
 struct Hold {
     int descriptor;
     int users;
+    FolderLock::Sharing sharing;
 };
 
 // The folders this process holds, by device and inode, each with the descriptor its flock stands on.
@@ -46,9 +47,13 @@ bool FolderLock::Acquire(const std::filesystem::path& folder, Sharing sharing)
     const std::pair<dev_t, ino_t> key{status.st_dev, status.st_ino};
     if (const auto held = Holds().find(key); held != Holds().end()) {
         ::close(descriptor);
+        if (sharing == Sharing::kExclusive && held->second.sharing == Sharing::kShared) {
+            lockRefused_ = true;
+            errno = EDEADLK;
+            return false;
+        }
         ++held->second.users;
         descriptor_ = held->second.descriptor;
-        tookHold_ = false;
         return true;
     }
     int locked = 0;
@@ -62,9 +67,8 @@ bool FolderLock::Acquire(const std::filesystem::path& folder, Sharing sharing)
         errno = saved;
         return false;
     }
-    Holds().emplace(key, Hold{descriptor, 1});
+    Holds().emplace(key, Hold{descriptor, 1, sharing});
     descriptor_ = descriptor;
-    tookHold_ = true;
     return true;
 }
 
@@ -83,5 +87,4 @@ void FolderLock::Release()
         break;
     }
     descriptor_ = -1;
-    tookHold_ = false;
 }

@@ -61,7 +61,7 @@ int TagFileReader::OpenHostFile(const fs::path& hostFile, int rootTag)
         return 0;
     // Unbuffered: the window below does the buffering, and large payloads go straight to the caller.
     stream_.rdbuf()->pubsetbuf(nullptr, 0);
-    if (!OpenFileWith([&] {
+    if (!OpenFileWith(hostFile, [&] {
             stream_.open(hostFile, std::ios::binary);
             return stream_.is_open();
         })) {

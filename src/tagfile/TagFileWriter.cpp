@@ -210,7 +210,7 @@ bool TagFileWriter::WriteFile(int tag, const QenStr& path)
     if (error || size > embedLimit_)
         return false;
     std::ifstream in;
-    if (!OpenFileWith([&] {
+    if (!OpenFileWith(*host, [&] {
             in.open(*host, std::ios::binary);
             return in.is_open();
         }))

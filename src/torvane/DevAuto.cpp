@@ -63,7 +63,7 @@ void DevAuto::ParseSpec()
     const std::optional<std::filesystem::path> hostPath = ResolveHostPath(specPath.c_str());
     std::error_code ignored;
     std::ifstream in;
-    const bool opened = hostPath && std::filesystem::is_regular_file(*hostPath, ignored) && OpenFileWith([&] {
+    const bool opened = hostPath && std::filesystem::is_regular_file(*hostPath, ignored) && OpenFileWith(*hostPath, [&] {
         in.open(*hostPath, std::ios::binary);
         return in.is_open();
     });

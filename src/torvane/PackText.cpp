@@ -25,7 +25,7 @@ bool OpenPackText(const QenStr& path, std::ifstream& in)
     std::error_code error;
     if (!host || !std::filesystem::is_regular_file(*host, error))
         return false;
-    return OpenFileWith([&] {
+    return OpenFileWith(*host, [&] {
         in.open(*host, std::ios::binary);
         return in.is_open();
     });
@@ -37,6 +37,13 @@ Image* LoadPackPicture(const QenStr& path)
     if (image != nullptr && image->Format() != 24)
         image->ConvertFormat(24);
     return image;
+}
+
+QenStr CutLineRefusal(const char* kind, const QenStr& path, int line)
+{
+    QenStr text;
+    text.Format("Line longer than %d characters in %s file: %s, line %d", QenStr::kMaxLine, kind, path.c_str(), line);
+    return text;
 }
 
 void PackFatal(const QenStr& text, SourcePosition where)

@@ -44,6 +44,10 @@ struct PackRefusal {
     bool IsEmpty() const { return text.IsEmpty(); }
 };
 
+// "Line longer than 1023 characters in <kind> file: <path>, line <n>": a text line cut short by the reader, which
+// a build must not go on from.
+QenStr CutLineRefusal(const char* kind, const QenStr& path, int line);
+
 // The builds' fatal message on the fatal stream, naming the caller's position (a refusal's: where it was found);
 // the default output ends the program, a test's output returns.
 void PackFatal(const QenStr& text, SourcePosition where = {});

@@ -3,6 +3,7 @@
 #include "platform/HostPath.h"
 #include "platform/OutOfMemory.h"
 
+#include <cerrno>
 #include <iostream>
 
 TorvaneLog::~TorvaneLog()
@@ -14,8 +15,11 @@ bool TorvaneLog::Open()
 {
     Close();
     path_ = HostPathForWriting(kFileName);
-    if (!OpenFileWith([&] { return file_.open(path_, std::ios::out | std::ios::trunc | std::ios::binary) != nullptr; }))
+    errno = 0;
+    if (file_.open(path_, std::ios::out | std::ios::trunc | std::ios::binary) == nullptr) {
+        CheckForOutOfMemory(errno);
         return false;
+    }
     savedOutput_ = std::cout.rdbuf(&file_);
     savedError_ = std::cerr.rdbuf(&file_);
     return true;

@@ -17,8 +17,8 @@ public:
     TorvaneLog& operator=(const TorvaneLog&) = delete;
     ~TorvaneLog();
 
-    // Creates or empties the log and points both standard streams at it; false when it cannot be opened, and
-    // then the streams are left as they were.
+    // Creates or empties the log and points both standard streams at it; false, with errno set, when it cannot
+    // be opened, and then the streams are left as they were. Memory running out there is OutOfMemory.
     bool Open();
     void Close();
 

@@ -52,7 +52,7 @@ File OpenForReading(std::string_view windowsPath)
     std::error_code ignored;
     if (!path || !std::filesystem::is_regular_file(*path, ignored))
         return nullptr;
-    return File(OpenFileWith([&] { return std::fopen(path->c_str(), "rb"); }));
+    return File(OpenFileWith(*path, [&] { return std::fopen(path->c_str(), "rb"); }));
 }
 
 bool ReadAt(std::FILE* file, std::uint64_t offset, std::uint8_t* out, std::size_t count)

@@ -88,7 +88,7 @@ void lstream::OpenOnDisk(const char* fileName)
     const auto path = ResolveHostPath(fileName);
     std::error_code ignored;
     if (path && std::filesystem::is_regular_file(*path, ignored)) {
-        diskFile_.reset(OpenFileWith([&] { return std::fopen(path->c_str(), "rb"); }));
+        diskFile_.reset(OpenFileWith(*path, [&] { return std::fopen(path->c_str(), "rb"); }));
     }
     if (!diskFile_)
         diskFail_ = true;
