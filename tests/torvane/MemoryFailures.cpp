@@ -1,61 +1,151 @@
-// Loaded into the torvane binary with LD_PRELOAD by OutOfMemoryOpenBinaryTest: memory runs out at one chosen
-// place, reported the way the C library reports it.
-//   QUORREL_NO_MEMORY_OPENING=text  fopen of a file whose name contains text fails with ENOMEM, as fopen does
-//                                   when it cannot allocate the stream (std::ifstream and std::ofstream open
-//                                   through it).
+// Loaded into the torvane binary with LD_PRELOAD: memory runs out, or a file cannot be opened, at a chosen place,
+// reported the way the C library reports it.
+//   QUORREL_FAIL_ALLOCATIONS_FROM=n every allocation from the n-th on fails (malloc, calloc, realloc,
+//                                   aligned_alloc, posix_memalign), counted from the start of the program.
+//   QUORREL_COUNT_ALLOCATIONS=file  the number of allocations made is written to the file when the program exits.
+//   QUORREL_FAIL_OPENING=text       fopen, open and opendir of a file or folder whose name contains text fail
+//                                   (std::ifstream and std::ofstream open through fopen), with the error
+//   QUORREL_OPEN_ERROR=number       errno number; ENOMEM, as fopen fails when it cannot allocate, by default.
 //   QUORREL_NO_MEMORY_AFTER_MKSTEMP the first allocation after a temporary file is made fails.
 //   QUORREL_NO_MEMORY_AFTER_RENAME  every allocation after a file is renamed fails.
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 extern "C" void* __libc_malloc(size_t size);
+extern "C" void* __libc_calloc(size_t count, size_t size);
+extern "C" void* __libc_realloc(void* memory, size_t size);
+extern "C" void* __libc_memalign(size_t alignment, size_t size);
 
 namespace {
 
 bool failNextAllocation = false;
 bool failEveryAllocation = false;
+unsigned long allocations = 0;
+unsigned long failFrom = 0;
 
-bool NoMemoryToOpen(const char* path)
+using Fopen = std::FILE* (*)(const char*, const char*);
+using Open = int (*)(const char*, int, ...);
+using Opendir = DIR* (*)(const char*);
+using Make = int (*)(char*);
+using Rename = int (*)(const char*, const char*);
+
+Fopen realFopen = nullptr;
+Fopen realFopen64 = nullptr;
+Open realOpen = nullptr;
+Open realOpen64 = nullptr;
+Opendir realOpendir = nullptr;
+Make realMkstemp = nullptr;
+Rename realRename = nullptr;
+
+// Every real function is looked up before the program starts, while nothing fails yet.
+__attribute__((constructor)) void LookUp()
 {
-    const char* text = std::getenv("QUORREL_NO_MEMORY_OPENING");
+    realFopen = reinterpret_cast<Fopen>(::dlsym(RTLD_NEXT, "fopen"));
+    realFopen64 = reinterpret_cast<Fopen>(::dlsym(RTLD_NEXT, "fopen64"));
+    realOpen = reinterpret_cast<Open>(::dlsym(RTLD_NEXT, "open"));
+    realOpen64 = reinterpret_cast<Open>(::dlsym(RTLD_NEXT, "open64"));
+    realOpendir = reinterpret_cast<Opendir>(::dlsym(RTLD_NEXT, "opendir"));
+    realMkstemp = reinterpret_cast<Make>(::dlsym(RTLD_NEXT, "mkstemp"));
+    realRename = reinterpret_cast<Rename>(::dlsym(RTLD_NEXT, "rename"));
+    if (const char* from = std::getenv("QUORREL_FAIL_ALLOCATIONS_FROM"))
+        failFrom = std::strtoul(from, nullptr, 10);
+    allocations = 0;
+}
+
+__attribute__((destructor)) void WriteCount()
+{
+    const char* file = std::getenv("QUORREL_COUNT_ALLOCATIONS");
+    if (file == nullptr)
+        return;
+    char text[32];
+    const int length = std::snprintf(text, sizeof text, "%lu\n", allocations);
+    const int out = ::open(file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (out >= 0) {
+        [[maybe_unused]] const ssize_t written = ::write(out, text, static_cast<size_t>(length));
+        ::close(out);
+    }
+}
+
+bool AllocationFails()
+{
+    ++allocations;
+    if (failEveryAllocation || (failFrom != 0 && allocations >= failFrom)) {
+        errno = ENOMEM;
+        return true;
+    }
+    if (failNextAllocation) {
+        failNextAllocation = false;
+        errno = ENOMEM;
+        return true;
+    }
+    return false;
+}
+
+// Whether opening path fails; errno is set when it does.
+bool OpenFails(const char* path)
+{
+    const char* text = std::getenv("QUORREL_FAIL_OPENING");
     if (text == nullptr || path == nullptr)
         return false;
     const char* slash = std::strrchr(path, '/');
-    return std::strstr(slash != nullptr ? slash + 1 : path, text) != nullptr;
+    if (std::strstr(slash != nullptr ? slash + 1 : path, text) == nullptr)
+        return false;
+    const char* error = std::getenv("QUORREL_OPEN_ERROR");
+    errno = error != nullptr ? std::atoi(error) : ENOMEM;
+    return true;
 }
 
-template <typename Open>
-std::FILE* OpenUnlessNoMemory(const char* name, const char* path, const char* mode)
+mode_t ModeOf(int flags, va_list arguments)
 {
-    if (NoMemoryToOpen(path)) {
-        errno = ENOMEM;
-        return nullptr;
-    }
-    static const auto real = reinterpret_cast<Open>(::dlsym(RTLD_NEXT, name));
-    return real(path, mode);
+    return (flags & (O_CREAT | O_TMPFILE)) != 0 ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
 }
 
 }  // namespace
 
 extern "C" std::FILE* fopen(const char* path, const char* mode)
 {
-    return OpenUnlessNoMemory<std::FILE* (*)(const char*, const char*)>("fopen", path, mode);
+    return OpenFails(path) ? nullptr : realFopen(path, mode);
 }
 
 extern "C" std::FILE* fopen64(const char* path, const char* mode)
 {
-    return OpenUnlessNoMemory<std::FILE* (*)(const char*, const char*)>("fopen64", path, mode);
+    return OpenFails(path) ? nullptr : realFopen64(path, mode);
+}
+
+extern "C" int open(const char* path, int flags, ...)
+{
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = ModeOf(flags, arguments);
+    va_end(arguments);
+    return OpenFails(path) ? -1 : realOpen(path, flags, mode);
+}
+
+extern "C" int open64(const char* path, int flags, ...)
+{
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = ModeOf(flags, arguments);
+    va_end(arguments);
+    return OpenFails(path) ? -1 : realOpen64(path, flags, mode);
+}
+
+extern "C" DIR* opendir(const char* path)
+{
+    return OpenFails(path) ? nullptr : realOpendir(path);
 }
 
 extern "C" int mkstemp(char* pattern)
 {
-    using Make = int (*)(char*);
-    static const Make real = reinterpret_cast<Make>(::dlsym(RTLD_NEXT, "mkstemp"));
-    const int descriptor = real(pattern);
+    const int descriptor = realMkstemp(pattern);
     if (descriptor >= 0 && std::getenv("QUORREL_NO_MEMORY_AFTER_MKSTEMP") != nullptr)
         failNextAllocation = true;
     return descriptor;
@@ -63,9 +153,7 @@ extern "C" int mkstemp(char* pattern)
 
 extern "C" int rename(const char* from, const char* to)
 {
-    using Rename = int (*)(const char*, const char*);
-    static const Rename real = reinterpret_cast<Rename>(::dlsym(RTLD_NEXT, "rename"));
-    const int result = real(from, to);
+    const int result = realRename(from, to);
     if (result == 0 && std::getenv("QUORREL_NO_MEMORY_AFTER_RENAME") != nullptr)
         failEveryAllocation = true;
     return result;
@@ -73,14 +161,28 @@ extern "C" int rename(const char* from, const char* to)
 
 extern "C" void* malloc(size_t size)
 {
-    if (failEveryAllocation) {
-        errno = ENOMEM;
-        return nullptr;
-    }
-    if (failNextAllocation) {
-        failNextAllocation = false;
-        errno = ENOMEM;
-        return nullptr;
-    }
-    return __libc_malloc(size);
+    return AllocationFails() ? nullptr : __libc_malloc(size);
+}
+
+extern "C" void* calloc(size_t count, size_t size)
+{
+    return AllocationFails() ? nullptr : __libc_calloc(count, size);
+}
+
+extern "C" void* realloc(void* memory, size_t size)
+{
+    return AllocationFails() ? nullptr : __libc_realloc(memory, size);
+}
+
+extern "C" void* aligned_alloc(size_t alignment, size_t size)
+{
+    return AllocationFails() ? nullptr : __libc_memalign(alignment, size);
+}
+
+extern "C" int posix_memalign(void** memory, size_t alignment, size_t size)
+{
+    if (AllocationFails())
+        return ENOMEM;
+    *memory = __libc_memalign(alignment, size);
+    return *memory != nullptr ? 0 : ENOMEM;
 }
