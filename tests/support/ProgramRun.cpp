@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
+#include <utility>
 #include <unistd.h>
 
 namespace {
@@ -47,9 +48,10 @@ StartedProgram::StartedProgram(const std::string& binary, const std::filesystem:
             ::_exit(126);
         for (const auto& [name, value] : settings.environment)
             ::setenv(name.c_str(), value.c_str(), 1);
-        if (settings.addressSpaceLimit != 0) {
-            const rlimit limit{settings.addressSpaceLimit, settings.addressSpaceLimit};
-            if (::setrlimit(RLIMIT_AS, &limit) != 0)
+        for (const auto& [resource, value] : {std::pair{RLIMIT_AS, settings.addressSpaceLimit},
+                                              std::pair{RLIMIT_FSIZE, settings.fileSizeLimit}}) {
+            const rlimit limit{value, value};
+            if (value != 0 && ::setrlimit(resource, &limit) != 0)
                 ::_exit(126);
         }
         ::execv(argv[0], argv.data());

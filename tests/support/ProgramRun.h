@@ -20,6 +20,8 @@ struct ProgramRun {
 struct ProgramSettings {
     // The program's address-space limit (RLIMIT_AS) in bytes; 0 leaves the limit as it is.
     uint64_t addressSpaceLimit = 0;
+    // The largest file the program may write (RLIMIT_FSIZE) in bytes; 0 leaves the limit as it is.
+    uint64_t fileSizeLimit = 0;
     // Variables added to the program's environment.
     std::vector<std::pair<std::string, std::string>> environment;
 };
