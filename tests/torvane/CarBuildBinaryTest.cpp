@@ -240,6 +240,15 @@ TEST(CarBuildBinaryTest, RefusedBuildsLeaveTheEarlierCarFileAndNoOtherFile)
          "FATAL ERROR: (position) Unknown attach dependency 999 for part: 102 \"Starter motor\"", false},
         {"unknown remove dependency", spec + "RemoveDep: 0888\n",
          "FATAL ERROR: (position) Unknown remove dependency 888 for part: 301 \"Front wheel\"", false},
+        // Cut after 1,023 characters, the line would give the starter a cost of 5.
+        {"a line longer than the reader keeps",
+         Replaced(spec, "CostRange: 60, 90", std::string(1011, ' ') + "CostRange: 55, 90"),
+         "FATAL ERROR: (position) Line longer than 1023 characters in spec file: Data\\Cars\\Cobra\\Cobra.spec, "
+         "line 23",
+         false},
+        // Every lookup by id would find the starter: the bonnet could never be attached by its own rules.
+        {"two parts of one id", Replaced(spec, "Part#: 0201", "Part#: 0102"),
+         "FATAL ERROR: (position) Two parts with one id: \"Starter motor\" <102> and \"Bonnet\" <102>", false},
         {"attach cycle", Replaced(spec, "Special: block", "AttachDep: 0102\nSpecial: block"),
          "FATAL ERROR: (position) Dependency error: attach dependency cycle: \"Engine block\" <101> -> "
          "\"Starter motor\" <102> -> \"Engine block\" <101>",

@@ -3,8 +3,9 @@
 //   QUORREL_FAIL_ALLOCATIONS_FROM=n every allocation from the n-th on fails (malloc, calloc, realloc,
 //                                   aligned_alloc, posix_memalign), counted from the start of the program.
 //   QUORREL_COUNT_ALLOCATIONS=file  the number of allocations made is written to the file when the program exits.
-//   QUORREL_FAIL_OPENING=text       fopen, open and opendir of a file or folder whose name contains text fail
-//                                   (std::ifstream and std::ofstream open through fopen), with the error
+//   QUORREL_FAIL_OPENING=text       fopen, open, openat and opendir of a file or folder whose name contains text
+//                                   fail (std::ifstream and std::ofstream open through fopen, folder listings
+//                                   through openat or opendir), with the error
 //   QUORREL_OPEN_ERROR=number       errno number; ENOMEM, as fopen fails when it cannot allocate, by default.
 //   QUORREL_NO_MEMORY_AFTER_MKSTEMP the first allocation after a temporary file is made fails.
 //   QUORREL_NO_MEMORY_AFTER_RENAME  every allocation after a file is renamed fails.
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <string_view>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -33,6 +35,7 @@ unsigned long failFrom = 0;
 
 using Fopen = std::FILE* (*)(const char*, const char*);
 using Open = int (*)(const char*, int, ...);
+using Openat = int (*)(int, const char*, int, ...);
 using Opendir = DIR* (*)(const char*);
 using Make = int (*)(char*);
 using Rename = int (*)(const char*, const char*);
@@ -41,6 +44,8 @@ Fopen realFopen = nullptr;
 Fopen realFopen64 = nullptr;
 Open realOpen = nullptr;
 Open realOpen64 = nullptr;
+Openat realOpenat = nullptr;
+Openat realOpenat64 = nullptr;
 Opendir realOpendir = nullptr;
 Make realMkstemp = nullptr;
 Rename realRename = nullptr;
@@ -52,6 +57,8 @@ __attribute__((constructor)) void LookUp()
     realFopen64 = reinterpret_cast<Fopen>(::dlsym(RTLD_NEXT, "fopen64"));
     realOpen = reinterpret_cast<Open>(::dlsym(RTLD_NEXT, "open"));
     realOpen64 = reinterpret_cast<Open>(::dlsym(RTLD_NEXT, "open64"));
+    realOpenat = reinterpret_cast<Openat>(::dlsym(RTLD_NEXT, "openat"));
+    realOpenat64 = reinterpret_cast<Openat>(::dlsym(RTLD_NEXT, "openat64"));
     realOpendir = reinterpret_cast<Opendir>(::dlsym(RTLD_NEXT, "opendir"));
     realMkstemp = reinterpret_cast<Make>(::dlsym(RTLD_NEXT, "mkstemp"));
     realRename = reinterpret_cast<Rename>(::dlsym(RTLD_NEXT, "rename"));
@@ -95,8 +102,13 @@ bool OpenFails(const char* path)
     const char* text = std::getenv("QUORREL_FAIL_OPENING");
     if (text == nullptr || path == nullptr)
         return false;
-    const char* slash = std::strrchr(path, '/');
-    if (std::strstr(slash != nullptr ? slash + 1 : path, text) == nullptr)
+    // The last component, a folder's named with or without a final '/'.
+    std::string_view name(path);
+    while (name.size() > 1 && name.back() == '/')
+        name.remove_suffix(1);
+    if (const size_t slash = name.rfind('/'); slash != std::string_view::npos)
+        name.remove_prefix(slash + 1);
+    if (name.find(text) == std::string_view::npos)
         return false;
     const char* error = std::getenv("QUORREL_OPEN_ERROR");
     errno = error != nullptr ? std::atoi(error) : ENOMEM;
@@ -136,6 +148,24 @@ extern "C" int open64(const char* path, int flags, ...)
     const mode_t mode = ModeOf(flags, arguments);
     va_end(arguments);
     return OpenFails(path) ? -1 : realOpen64(path, flags, mode);
+}
+
+extern "C" int openat(int folder, const char* path, int flags, ...)
+{
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = ModeOf(flags, arguments);
+    va_end(arguments);
+    return OpenFails(path) ? -1 : realOpenat(folder, path, flags, mode);
+}
+
+extern "C" int openat64(int folder, const char* path, int flags, ...)
+{
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = ModeOf(flags, arguments);
+    va_end(arguments);
+    return OpenFails(path) ? -1 : realOpenat64(folder, path, flags, mode);
 }
 
 extern "C" DIR* opendir(const char* path)
