@@ -3,6 +3,7 @@
 #include "support/FileBytes.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/ptrace.h>
 #include <sys/syscall.h>
@@ -24,7 +25,7 @@ bool IsRename(unsigned long long number)
 
 SignalledRun RunSignalledAfterRename(const std::string& binary, const std::filesystem::path& folder,
                                      const std::vector<std::string>& arguments, const std::string& logName, int signal,
-                                     int systemCall)
+                                     int systemCall, const std::vector<std::pair<std::string, std::string>>& environment)
 {
     std::vector<char*> argv = {const_cast<char*>(binary.c_str())};
     for (const std::string& argument : arguments)
@@ -38,6 +39,8 @@ SignalledRun RunSignalledAfterRename(const std::string& binary, const std::files
         if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0 || ::chdir(folder.c_str()) != 0 || nowhere < 0
             || ::dup2(nowhere, 1) < 0 || ::dup2(nowhere, 2) < 0)
             ::_exit(126);
+        for (const auto& [name, value] : environment)
+            ::setenv(name.c_str(), value.c_str(), 1);
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }

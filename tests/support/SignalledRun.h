@@ -2,12 +2,13 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A program run (without a shell) in the working folder `folder` under ptrace, and sent a signal as it enters one
 // chosen system call: the n-th counted from the first rename (rename, renameat, renameat2), that rename being
 // the first. Every signal the program receives is passed on to it as it would be without the tracer. Its
-// standard streams go nowhere.
+// standard streams go nowhere; environment is added to its environment.
 struct SignalledRun {
     // -1 when it did not end normally.
     int exitCode = -1;
@@ -21,4 +22,5 @@ struct SignalledRun {
 
 SignalledRun RunSignalledAfterRename(const std::string& binary, const std::filesystem::path& folder,
                                      const std::vector<std::string>& arguments, const std::string& logName, int signal,
-                                     int systemCall);
+                                     int systemCall,
+                                     const std::vector<std::pair<std::string, std::string>>& environment = {});

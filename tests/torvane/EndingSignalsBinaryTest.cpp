@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -27,6 +28,8 @@ namespace fs = std::filesystem;
 const fs::path kExamples = fs::path(QR_SOURCE_DIR) / "examples";
 constexpr const char* kEarlier = "earlier output";
 constexpr const char* kFinished = "Finished successfully.. Possibly.0";
+// The leak check at the end of a sanitizer build traces the program itself, which it cannot while the test does.
+const std::vector<std::pair<std::string, std::string>> kTracedEnvironment = {{"ASAN_OPTIONS", "detect_leaks=0"}};
 
 struct SampleBuild {
     const char* argument;
@@ -150,7 +153,8 @@ TEST(EndingSignalsBinaryTest, AnEndingSignalAtEachSystemCallFromTheRenameOnLetsT
         // How many system calls the build makes from its rename on.
         copies[0]->Prepare(build);
         const int calls =
-            RunSignalledAfterRename(QR_TORVANE_BINARY, copies[0]->Path(), {build.argument}, "Torvane.log", SIGTERM, 0)
+            RunSignalledAfterRename(QR_TORVANE_BINARY, copies[0]->Path(), {build.argument}, "Torvane.log", SIGTERM, 0,
+                                    kTracedEnvironment)
                 .callsFromRename;
         ASSERT_GT(calls, 1);
 
@@ -168,7 +172,8 @@ TEST(EndingSignalsBinaryTest, AnEndingSignalAtEachSystemCallFromTheRenameOnLetsT
                     const int call = static_cast<int>(item / signals.size()) + 1;
                     const std::vector<std::string> before = copy.Prepare(build);
                     const SignalledRun run = RunSignalledAfterRename(QR_TORVANE_BINARY, copy.Path(), {build.argument},
-                                                                     "Torvane.log", signal.number, call);
+                                                                     "Torvane.log", signal.number, call,
+                                                                     kTracedEnvironment);
                     if (run.exitCode != 0 || LastLogLine(run.log) != kFinished
                         || ReadFileBytes(copy.Output(build)) != copy.GoodOutput(build)
                         || FolderNames(copy.Output(build).parent_path()) != before) {
