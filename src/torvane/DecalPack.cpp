@@ -2,13 +2,10 @@
 
 #include "game/BitmapChunks.h"
 #include "game/Resourcer.h"
-#include "platform/FileReplace.h"
 #include "tagfile/TagFileWriter.h"
 #include "tagfile/Tags.h"
-#include "torvane/StagedOutput.h"
 
 #include <fstream>
-#include <memory>
 
 OwnedPtrArray<DevDecal> DecalList(0, DeleteItem<DevDecal>);
 
@@ -38,16 +35,7 @@ bool WriteDecalPack(const QenStr& packName)
         if (DecalList[i] != nullptr)
             WriteDecalData(*DecalList[i], writer);
     }
-    const std::unique_ptr<ReplacingFile> staged = StageOutput(writer);
-    if (staged == nullptr) {
-        PackFatal(CouldNotWrite(path, writer.Error()));
-        return false;
-    }
-    if (!PlaceOutput(*staged)) {
-        PackFatal(CouldNotWrite(path, staged->Error()));
-        return false;
-    }
-    return true;
+    return PlacePack(writer, path);
 }
 
 void WriteDecalData(const DevDecal& decal, TagFileWriter& writer)

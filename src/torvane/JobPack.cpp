@@ -6,7 +6,6 @@
 #include "game/BitmapChunks.h"
 #include "game/PartData.h"
 #include "game/Resourcer.h"
-#include "platform/FileReplace.h"
 #include "platform/FileSearch.h"
 #include "platform/FolderLock.h"
 #include "platform/HostPath.h"
@@ -14,11 +13,9 @@
 #include "tagfile/Tags.h"
 #include "torvane/JobText.h"
 #include "torvane/PackText.h"
-#include "torvane/StagedOutput.h"
 
 #include <cstdint>
 #include <fstream>
-#include <memory>
 #include <string>
 #include <unordered_set>
 
@@ -155,16 +152,7 @@ bool WriteJobPack(const QenStr& packName)
         if (JobList[i] != nullptr)
             WriteJobData(writer, *JobList[i], JobImageList);
     }
-    const std::unique_ptr<ReplacingFile> staged = StageOutput(writer);
-    if (staged == nullptr) {
-        PackFatal(CouldNotWrite(path, writer.Error()));
-        return false;
-    }
-    if (!PlaceOutput(*staged)) {
-        PackFatal(CouldNotWrite(path, staged->Error()));
-        return false;
-    }
-    return true;
+    return PlacePack(writer, path);
 }
 
 void WriteJobData(TagFileWriter& writer, const JobData& job, const PtrArray<Image>& images)

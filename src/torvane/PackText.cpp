@@ -3,11 +3,15 @@
 #include "foundation/Debug.h"
 #include "game/Resourcer.h"
 #include "image/Image.h"
+#include "platform/FileReplace.h"
 #include "platform/HostPath.h"
 #include "platform/OutOfMemory.h"
+#include "tagfile/TagFileWriter.h"
 #include "torvane/DataFolder.h"
+#include "torvane/StagedOutput.h"
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 QenStr PackPicturePath(const QenStr& dataFolder, const QenStr& folderBelowData, const QenStr& name, QenStr& refusal)
@@ -44,6 +48,20 @@ QenStr CutLineRefusal(const char* kind, const QenStr& path, int line)
     QenStr text;
     text.Format("Line longer than %d characters in %s file: %s, line %d", QenStr::kMaxLine, kind, path.c_str(), line);
     return text;
+}
+
+bool PlacePack(TagFileWriter& writer, const QenStr& path)
+{
+    const std::unique_ptr<ReplacingFile> staged = StageOutput(writer);
+    if (staged == nullptr) {
+        PackFatal(CouldNotWrite(path, writer.Error()));
+        return false;
+    }
+    if (!PlaceOutput(*staged)) {
+        PackFatal(CouldNotWrite(path, staged->Error()));
+        return false;
+    }
+    return true;
 }
 
 void PackFatal(const QenStr& text, SourcePosition where)

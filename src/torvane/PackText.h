@@ -7,6 +7,7 @@
 #include <functional>
 
 class Image;
+class TagFileWriter;
 
 // Loads the picture a pack text names, by its Windows-form path below the data folder. Null when the picture
 // cannot be had; the loader reports why itself (the builds' loader through the resource loader's fatal message).
@@ -47,6 +48,10 @@ struct PackRefusal {
 // "Line longer than 1023 characters in <kind> file: <path>, line <n>": a text line cut short by the reader, which
 // a build must not go on from.
 QenStr CutLineRefusal(const char* kind, const QenStr& path, int line);
+
+// Stages the pack's file and puts it in place (StagedOutput.h). False after the fatal message "Couldn't write
+// file: <path> (<reason>)"; the previous pack stays whole.
+bool PlacePack(TagFileWriter& writer, const QenStr& path);
 
 // The builds' fatal message on the fatal stream, naming the caller's position (a refusal's: where it was found);
 // the default output ends the program, a test's output returns.

@@ -43,9 +43,7 @@ using Rename = int (*)(const char*, const char*);
 Fopen realFopen = nullptr;
 Fopen realFopen64 = nullptr;
 Open realOpen = nullptr;
-Open realOpen64 = nullptr;
 Openat realOpenat = nullptr;
-Openat realOpenat64 = nullptr;
 Opendir realOpendir = nullptr;
 Make realMkstemp = nullptr;
 Rename realRename = nullptr;
@@ -56,9 +54,7 @@ __attribute__((constructor)) void LookUp()
     realFopen = reinterpret_cast<Fopen>(::dlsym(RTLD_NEXT, "fopen"));
     realFopen64 = reinterpret_cast<Fopen>(::dlsym(RTLD_NEXT, "fopen64"));
     realOpen = reinterpret_cast<Open>(::dlsym(RTLD_NEXT, "open"));
-    realOpen64 = reinterpret_cast<Open>(::dlsym(RTLD_NEXT, "open64"));
     realOpenat = reinterpret_cast<Openat>(::dlsym(RTLD_NEXT, "openat"));
-    realOpenat64 = reinterpret_cast<Openat>(::dlsym(RTLD_NEXT, "openat64"));
     realOpendir = reinterpret_cast<Opendir>(::dlsym(RTLD_NEXT, "opendir"));
     realMkstemp = reinterpret_cast<Make>(::dlsym(RTLD_NEXT, "mkstemp"));
     realRename = reinterpret_cast<Rename>(::dlsym(RTLD_NEXT, "rename"));
@@ -141,15 +137,6 @@ extern "C" int open(const char* path, int flags, ...)
     return OpenFails(path) ? -1 : realOpen(path, flags, mode);
 }
 
-extern "C" int open64(const char* path, int flags, ...)
-{
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = ModeOf(flags, arguments);
-    va_end(arguments);
-    return OpenFails(path) ? -1 : realOpen64(path, flags, mode);
-}
-
 extern "C" int openat(int folder, const char* path, int flags, ...)
 {
     va_list arguments;
@@ -157,15 +144,6 @@ extern "C" int openat(int folder, const char* path, int flags, ...)
     const mode_t mode = ModeOf(flags, arguments);
     va_end(arguments);
     return OpenFails(path) ? -1 : realOpenat(folder, path, flags, mode);
-}
-
-extern "C" int openat64(int folder, const char* path, int flags, ...)
-{
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = ModeOf(flags, arguments);
-    va_end(arguments);
-    return OpenFails(path) ? -1 : realOpenat64(folder, path, flags, mode);
 }
 
 extern "C" DIR* opendir(const char* path)
