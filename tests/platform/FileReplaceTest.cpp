@@ -5,6 +5,7 @@
 #include "platform/HostPath.h"
 #include "platform/TemporaryFiles.h"
 #include "support/FileBytes.h"
+#include "support/HostAndProcess.h"
 #include "support/FolderNames.h"
 #include "support/TempFolder.h"
 
@@ -16,7 +17,6 @@
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -212,24 +212,6 @@ TEST_F(FileReplaceTest, TheFolderIsLockedFromOpenUntilCommitOrDrop)
         EXPECT_TRUE(FolderFree(cars));
         EXPECT_EQ(FolderNames(cars), commit ? std::vector<std::string>{"Cobra.car"} : std::vector<std::string>{});
     }
-}
-
-std::string HostName()
-{
-    char name[256] = {};
-    EXPECT_EQ(::gethostname(name, sizeof name - 1), 0);
-    return name;
-}
-
-// The id of a process that has ended.
-pid_t EndedProcess()
-{
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(0);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return child;
 }
 
 // Open removes the target's temporary files whose process is gone from this host. It leaves those of a process

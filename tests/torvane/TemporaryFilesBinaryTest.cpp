@@ -4,6 +4,7 @@
 // "." + six letters or digits: a user's ".Cobra.car.backup", another program's file being copied in.
 
 #include "support/FileBytes.h"
+#include "support/HostAndProcess.h"
 #include "support/FolderNames.h"
 #include "support/ProgramRun.h"
 #include "support/TempFolder.h"
@@ -13,7 +14,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -22,24 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kExamples = fs::path(QR_SOURCE_DIR) / "examples";
-
-std::string HostName()
-{
-    char name[256] = {};
-    EXPECT_EQ(::gethostname(name, sizeof name - 1), 0);
-    return name;
-}
-
-// The id of a process that has ended.
-std::string EndedProcess()
-{
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(0);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return std::to_string(child);
-}
 
 TEST(TemporaryFilesBinaryTest, ABuildRemovesOnlyItsOutputsTemporaryFilesOfProcessesGone)
 {
@@ -61,7 +43,7 @@ TEST(TemporaryFilesBinaryTest, ABuildRemovesOnlyItsOutputsTemporaryFilesOfProces
         SCOPED_TRACE(build.argument);
         const std::string output = build.output;
         const std::string mark = "." + output + ".quorrel-tmp~";
-        const std::string gone = mark + host + "~" + EndedProcess() + "~aZ09xy";
+        const std::string gone = mark + host + "~" + std::to_string(EndedProcess()) + "~aZ09xy";
         const std::string live = mark + host + "~" + running + "~aZ09xy";
         const std::string elsewhere = mark + "elsewhere~" + running + "~aZ09xy";
         const std::vector<std::string> others = {"." + output + ".backup", "." + output + ".before",
