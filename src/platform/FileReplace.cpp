@@ -7,9 +7,9 @@
 
 #include <cerrno>
 #include <csignal>
-#include <optional>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <string_view>
 #include <sys/stat.h>
 #include <system_error>
