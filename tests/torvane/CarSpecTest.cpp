@@ -210,6 +210,8 @@ TEST(CarSpecTest, ALineLongerThanTheReaderKeepsIsRefusedNamingItsNumber)
         {"third line, after a comment", "Car: \"Rig\"\n; note\nPart#: 1 /" + filler + "CostRange: 55, 90\n", 3},
         {"a cut comment line", ";" + std::string(1100, 'x') + "\nPart#: 1\n", 1},
         {"a cut last line without line feed", "Part#: 1\nName: \"" + std::string(1100, 'n') + "\"", 2},
+        // Read past in one pass: the rest of a line is skipped, never kept.
+        {"a line of four megabytes, then more", "Part#: 1\nName: \"" + std::string(4 << 20, 'n') + "\"\nPart#: 2\n", 2},
         {"1,023 characters are kept whole", "Part#: 1 /" + std::string(1013, ' ') + "\nRegion: Body\n", 0},
         {"1,023 characters before CR LF", "Part#: 1 /" + std::string(1013, ' ') + "\r\nRegion: Body\r\n", 0},
     };

@@ -107,6 +107,8 @@ TEST(DecalTextTest, RefusalsNameTheDecalOrThePath)
         // "Cost: 12.5" cut after its first digit would sell the decal for 1.
         {"a line longer than the reader keeps", "ID: 1\nFile: a.bmp /" + std::string(1005, ' ') + "Cost: 12.5\n",
          "Line longer than 1023 characters in decaldata file: Data\\Decals/P/P.txt, line 2", {}},
+        {"a line of four megabytes", "ID: 1\nName: \"" + std::string(4 << 20, 'n') + "\"\nFile: a.bmp\n",
+         "Line longer than 1023 characters in decaldata file: Data\\Decals/P/P.txt, line 2", {}},
         {"a cut first line stops the reading before anything is loaded",
          "ID: 1 / File: a.bmp /" + std::string(1100, ' ') + "\nID: 2\n",
          "Line longer than 1023 characters in decaldata file: Data\\Decals/P/P.txt, line 1", {}},

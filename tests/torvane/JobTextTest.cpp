@@ -185,6 +185,8 @@ TEST(JobTextTest, RefusalsNameTheTextOrThePath)
          "Line longer than 1023 characters in job file: Data\\Jobs\\P\\a.job, line 2", 1},
         {"a cut line inside a block", "JobID: 1\nPhase {\nText: \"" + std::string(1100, 't') + "\"\n}\nJobID: 2\n",
          "Line longer than 1023 characters in job file: Data\\Jobs\\P\\a.job, line 3", 1},
+        {"a line of four megabytes", "JobID: 1\n" + std::string(4 << 20, 'x') + "\nJobID: 2\n",
+         "Line longer than 1023 characters in job file: Data\\Jobs\\P\\a.job, line 2", 1},
         {"a cut comment line", "; " + std::string(1100, 'c') + "\nJobID: 1\n",
          "Line longer than 1023 characters in job file: Data\\Jobs\\P\\a.job, line 1", 0},
     };
