@@ -418,10 +418,13 @@ bool QenStr::ToFloat(float* out) const {
     return true;
 }
 
-std::istream& QenStr::ReadLine(std::istream& in, bool* cut) {
+std::istream& QenStr::ReadLine(std::istream& in, LineCut* cut) {
     char line[kMaxLine + 1];
     line[0] = '\0';
     in.getline(line, sizeof line);
+    // The characters getline stored: all it took, less the line feed it took when it found one.
+    const auto taken = static_cast<size_t>(in.gcount());
+    const size_t stored = taken > 0 && !in.fail() && !in.eof() ? taken - 1 : std::min(taken, sizeof line - 1);
     bool full = false;
     bool skipped = false;
     if (in.fail() && !in.eof() && in.gcount() == kMaxLine) {
@@ -436,10 +439,11 @@ std::istream& QenStr::ReadLine(std::istream& in, bool* cut) {
         skipped = !(carriageReturn && (next == '\n' || next == std::char_traits<char>::eof()));
         in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
     }
-    if (cut != nullptr)
-        *cut = skipped;
     int length = static_cast<int>(std::strlen(line));
-    if (!full && length > 0 && line[length - 1] == '\r') --length;
+    const bool atNul = static_cast<size_t>(length) < stored;
+    if (cut != nullptr)
+        *cut = atNul ? LineCut::kAtNul : skipped ? LineCut::kTooLong : LineCut::kWhole;
+    if (!full && !atNul && length > 0 && line[length - 1] == '\r') --length;
     Assign(line, length);
     return in;
 }

@@ -28,13 +28,12 @@ public:
     std::vector<SpecRefusal> Read()
     {
         // A value cut short with its line would build a wrong car: reading stops at the first cut line.
-        while (statements_.Next() && statements_.CutLines().empty()) {
+        while (statements_.Next() && statements_.Cuts().empty()) {
             if (!Statement(statements_.Key(), statements_.Rest()))
                 break;
         }
-        if (!statements_.CutLines().empty()) {
-            refusals_.push_back({SpecRefusal::Kind::kCutLine, partIndex_, QenStr(), {}, statements_.CutLines().front()});
-        }
+        if (!statements_.Cuts().empty())
+            refusals_.push_back({SpecRefusal::Kind::kCutLine, partIndex_, QenStr(), {}, statements_.Cuts().front()});
         return std::move(refusals_);
     }
 
@@ -176,7 +175,7 @@ QenStr SpecRefusalText(const SpecRefusal& refusal, const CarSpec& spec, const Qe
         text += specPath;
         break;
     case SpecRefusal::Kind::kCutLine:
-        text = CutLineRefusal("spec", specPath, refusal.line);
+        text = CutLineRefusal("spec", specPath, refusal.cut);
         break;
     case SpecRefusal::Kind::kOutsideDataFolder:
         text = "File outside the data folder: ";

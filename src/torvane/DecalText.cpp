@@ -14,7 +14,7 @@ PackRefusal ReadDecalText(std::istream& in, const PackTextSource& source, PtrArr
     SpecStatements statements(in);
     DevDecal* decal = nullptr;
     // A value cut short with its line would build a wrong pack: reading stops at the first cut line.
-    while (statements.Next() && statements.CutLines().empty()) {
+    while (statements.Next() && statements.Cuts().empty()) {
         const QenStr& key = statements.Key();
         QenStr& rest = statements.Rest();
         if (key == "ID:") {
@@ -46,8 +46,8 @@ PackRefusal ReadDecalText(std::istream& in, const PackTextSource& source, PtrArr
             rest.NextTokenOf(0, "").ToFloat(&decal->cost);
         }
     }
-    if (!statements.CutLines().empty())
-        return {CutLineRefusal("decaldata", source.path, statements.CutLines().front())};
+    if (!statements.Cuts().empty())
+        return {CutLineRefusal("decaldata", source.path, statements.Cuts().front())};
     if (in.bad())
         return {QenStr("Couldn't read decaldata file: ") + source.path};
     for (unsigned i = 0; i < decals.Count(); ++i) {

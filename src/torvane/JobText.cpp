@@ -21,7 +21,7 @@ bool IsOneDelimiter(const QenStr& token, const char* delimiters)
 class JobTextReader {
 public:
     JobTextReader(std::istream& in, const PackTextSource& source, PtrArray<DevJob>& jobs)
-        : lines_{in}, source_(source), jobs_(jobs)
+        : lines_{in, 0, std::nullopt}, source_(source), jobs_(jobs)
     {
     }
 
@@ -208,10 +208,10 @@ std::optional<QenStr> JobTextReader::BlockValue(const char* block, const char* d
 QenStr JobTextReader::NextToken(const char* delimiters)
 {
     QenStr token = ReadNextToken(line_, lines_, delimiters);
-    if (lines_.firstCut == 0)
+    if (!lines_.firstCut)
         return token;
     // A value cut short with its line would build a wrong pack.
-    Refuse(CutLineRefusal("job", source_.path, lines_.firstCut));
+    Refuse(CutLineRefusal("job", source_.path, *lines_.firstCut));
     return QenStr();
 }
 
@@ -308,12 +308,12 @@ QenStr ReadNextToken(QenStr& line, JobLines& lines, const char* delimiters)
             return token;
         if (!token.IsEmpty())
             continue;
-        bool cut = false;
+        QenStr::LineCut cut = QenStr::LineCut::kWhole;
         if (!line.ReadLine(lines.in, &cut))
             return QenStr();
         ++lines.read;
-        if (cut && lines.firstCut == 0)
-            lines.firstCut = lines.read;
+        if (cut != QenStr::LineCut::kWhole && !lines.firstCut)
+            lines.firstCut = SpecStatements::CutLine{lines.read, cut};
     }
 }
 

@@ -6,6 +6,7 @@
 #include "torvane/PackText.h"
 
 #include <istream>
+#include <optional>
 
 class Vector3;
 
@@ -23,12 +24,12 @@ class Vector3;
 // may stand on a later line, except the text after Text:. Pictures are named relative to the pack's folder
 // below the data folder.
 
-// The lines of a job text as ReadNextToken reads them: how many were read, and the number (from 1) of the first
-// that was longer than QenStr::kMaxLine characters (0 while there is none).
+// The lines of a job text as ReadNextToken reads them: how many were read, and the first that the line reader
+// did not keep whole.
 struct JobLines {
     std::istream& in;
     int read = 0;
-    int firstCut = 0;
+    std::optional<SpecStatements::CutLine> firstCut;
 };
 
 // The next token of line. While it is empty or is one of the delimiter characters the next one is taken, and
@@ -41,7 +42,6 @@ void ClampColour(Vector3& colour);
 
 // Reads one job text into new jobs added to jobs. Keys before the first JobID: have no job and are ignored.
 // Returns the refusal that stopped the reading, naming the text or the picture: a block that the end of the
-// text cuts off, a line longer than the reader keeps (CutLineRefusal; reading stops there), a text that cannot be
-// read, a picture name leading out of the data folder, or a picture the
-// loader could not give. Empty when the text was read to its end. The jobs read until then stay in the list.
+// text cuts off, a line the reader did not keep whole (CutLineRefusal; reading stops there), a text that cannot
+// be read, a picture name leading out of the data folder, or a picture the loader could not give. Empty when the text was read to its end. The jobs read until then stay in the list.
 PackRefusal ReadJobText(std::istream& in, const PackTextSource& source, PtrArray<DevJob>& jobs);

@@ -43,10 +43,14 @@ Image* LoadPackPicture(const QenStr& path)
     return image;
 }
 
-QenStr CutLineRefusal(const char* kind, const QenStr& path, int line)
+QenStr CutLineRefusal(const char* kind, const QenStr& path, const SpecStatements::CutLine& line)
 {
     QenStr text;
-    text.Format("Line longer than %d characters in %s file: %s, line %d", QenStr::kMaxLine, kind, path.c_str(), line);
+    if (line.cause == QenStr::LineCut::kAtNul)
+        text.Format("Line with a NUL byte in %s file: %s, line %d", kind, path.c_str(), line.number);
+    else
+        text.Format("Line longer than %d characters in %s file: %s, line %d", QenStr::kMaxLine, kind, path.c_str(),
+                    line.number);
     return text;
 }
 

@@ -2,6 +2,7 @@
 
 #include "foundation/QenStr.h"
 #include "foundation/SourcePosition.h"
+#include "foundation/SpecStatements.h"
 
 #include <fstream>
 #include <functional>
@@ -45,9 +46,10 @@ struct PackRefusal {
     bool IsEmpty() const { return text.IsEmpty(); }
 };
 
-// "Line longer than 1023 characters in <kind> file: <path>, line <n>": a text line cut short by the reader, which
-// a build must not go on from.
-QenStr CutLineRefusal(const char* kind, const QenStr& path, int line);
+// A text line that the reader did not keep whole, which a build must not go on from (a value cut short would build
+// a wrong file): "Line longer than 1023 characters in <kind> file: <path>, line <n>", or "Line with a NUL byte in
+// <kind> file: <path>, line <n>".
+QenStr CutLineRefusal(const char* kind, const QenStr& path, const SpecStatements::CutLine& line);
 
 // Stages the pack's file and puts it in place (StagedOutput.h). False after the fatal message "Couldn't write
 // file: <path> (<reason>)"; the previous pack stays whole.

@@ -6,6 +6,7 @@
 #include "support/FileBytes.h"
 #include "support/FolderNames.h"
 #include "support/ProgramRun.h"
+#include "support/ReplacedText.h"
 #include "support/ScopedWorkingFolder.h"
 #include "support/TempFolder.h"
 
@@ -54,12 +55,6 @@ const char* const kCobraLog =
     "AutoData for \"Cobra\" loading full..\n"
     "..Done\n"
     "Finished successfully.. Possibly.0";
-
-std::string Replaced(std::string text, const std::string& from, const std::string& to)
-{
-    text.replace(text.find(from), from.size(), to);
-    return text;
-}
 
 std::vector<uint8_t> Bytes(const std::string& text)
 {
@@ -246,6 +241,9 @@ TEST(CarBuildBinaryTest, RefusedBuildsLeaveTheEarlierCarFileAndNoOtherFile)
          "FATAL ERROR: (position) Line longer than 1023 characters in spec file: Data\\Cars\\Cobra\\Cobra.spec, "
          "line 23",
          false},
+        // Cut at the NUL byte, the line would give the bonnet a cost of 15.
+        {"a line holding a NUL byte", Replaced(spec, "CostRange: 150, 220", std::string("CostRange: 15\0", 14) + "0, 220"),
+         "FATAL ERROR: (position) Line with a NUL byte in spec file: Data\\Cars\\Cobra\\Cobra.spec, line 34", false},
         // Every lookup by id would find the starter: the bonnet could never be attached by its own rules.
         {"two parts of one id", Replaced(spec, "Part#: 0201", "Part#: 0102"),
          "FATAL ERROR: (position) Two parts with one id: \"Starter motor\" <102> and \"Bonnet\" <102>", false},

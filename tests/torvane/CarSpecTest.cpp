@@ -196,16 +196,28 @@ TEST(CarSpecTest, RefusalsBecomeTheBuildsMessages)
                  "File outside the data folder: Data\\Cars\\Rig\\..\\..\\..\\x.wav");
 }
 
-// A value at the end of a cut line would be read cut short ("CostRange: 55, 90" as 5): every line longer than
-// 1023 characters is refused, naming the file and the line.
-TEST(CarSpecTest, ALineLongerThanTheReaderKeepsIsRefusedNamingItsNumber)
+// A value at the end of a cut line would be read cut short ("CostRange: 55, 90" as 5, "CostRange: 15<NUL>0, 220"
+// as 15): every line longer than 1023 characters and every line holding a NUL byte is refused, naming the file and
+// the line.
+TEST(CarSpecTest, ALineTheReaderCutsIsRefusedNamingItsNumber)
 {
     const std::string filler(1009, ' ');
+    const std::string nul(1, '\0');
+    const std::string tooLong = "Line longer than 1023 characters in spec file: Data\\Cars\\Rig\\Rig.spec, line ";
+    const std::string withNul = "Line with a NUL byte in spec file: Data\\Cars\\Rig\\Rig.spec, line ";
     const struct {
         const char* name;
         std::string text;
         int line;  // 0: no refusal
+        bool atNul = false;
     } cases[] = {
+        {"a NUL byte inside a cost", "Part#: 1\nCostRange: 15" + nul + "0, 220\n", 2, true},
+        {"a NUL byte in a name", "Car: \"Ri" + nul + "g\"\nPart#: 1\n", 1, true},
+        {"a NUL byte in a comment", "; a" + nul + "\nPart#: 1\n", 1, true},
+        {"a NUL byte at the end of the last line", "Part#: 1\nRegion: Body" + nul, 2, true},
+        {"a NUL byte first in a long line", nul + std::string(2000, 'x') + "\nPart#: 1\n", 1, true},
+        {"a NUL byte only past what a long line keeps", "Part#: 1 /" + filler + "CostRange: 55, 90" + nul + "\n",
+         1},
         {"a line ending in a cost range", "Part#: 1 /" + filler + "CostRange: 55, 90\n", 1},
         {"third line, after a comment", "Car: \"Rig\"\n; note\nPart#: 1 /" + filler + "CostRange: 55, 90\n", 3},
         {"a cut comment line", ";" + std::string(1100, 'x') + "\nPart#: 1\n", 1},
@@ -227,8 +239,7 @@ TEST(CarSpecTest, ALineLongerThanTheReaderKeepsIsRefusedNamingItsNumber)
         ASSERT_EQ(refusals.size(), 1u);
         EXPECT_EQ(refusals[0].kind, SpecRefusal::Kind::kCutLine);
         EXPECT_STREQ(SpecRefusalText(refusals[0], spec, "Data\\Cars\\Rig\\Rig.spec").c_str(),
-                     ("Line longer than 1023 characters in spec file: Data\\Cars\\Rig\\Rig.spec, line "
-                      + std::to_string(c.line)).c_str());
+                     ((c.atNul ? withNul : tooLong) + std::to_string(c.line)).c_str());
     }
 }
 

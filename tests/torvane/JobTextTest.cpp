@@ -187,6 +187,11 @@ TEST(JobTextTest, RefusalsNameTheTextOrThePath)
          "Line longer than 1023 characters in job file: Data\\Jobs\\P\\a.job, line 3", 1},
         {"a line of four megabytes", "JobID: 1\n" + std::string(4 << 20, 'x') + "\nJobID: 2\n",
          "Line longer than 1023 characters in job file: Data\\Jobs\\P\\a.job, line 2", 1},
+        // "Fee: 2<NUL> 50" would pay 2.
+        {"a NUL byte inside a fee", "JobID: 1\nFee: 2" + std::string(1, '\0') + " 50\n",
+         "Line with a NUL byte in job file: Data\\Jobs\\P\\a.job, line 2", 1},
+        {"a NUL byte in a phase's text", "JobID: 1\nPhase {\nText: \"Fix" + std::string(1, '\0') + " it\"\n}\n",
+         "Line with a NUL byte in job file: Data\\Jobs\\P\\a.job, line 3", 1},
         {"a cut comment line", "; " + std::string(1100, 'c') + "\nJobID: 1\n",
          "Line longer than 1023 characters in job file: Data\\Jobs\\P\\a.job, line 1", 0},
     };
