@@ -430,13 +430,19 @@ std::istream& QenStr::ReadLine(std::istream& in, LineCut* cut) {
     if (in.fail() && !in.eof() && in.gcount() == kMaxLine) {
         // The line did not fit: keep what was read and skip the rest of it, so that the stream stays good
         // and the next call reads the next line. The buffer is asked directly so that looking ahead at the
-        // end of the input leaves the stream's state alone.
+        // end of the input leaves the stream's state alone; a buffer that fails to read (throws, as the
+        // stream's own operations would catch) makes the stream bad.
         full = true;
         in.clear();
         std::streambuf* buffer = in.rdbuf();
-        const bool carriageReturn = buffer->sgetc() == '\r' && buffer->sbumpc() == '\r';
-        const int next = buffer->sgetc();
-        skipped = !(carriageReturn && (next == '\n' || next == std::char_traits<char>::eof()));
+        try {
+            const bool carriageReturn = buffer->sgetc() == '\r' && buffer->sbumpc() == '\r';
+            const int next = buffer->sgetc();
+            skipped = !(carriageReturn && (next == '\n' || next == std::char_traits<char>::eof()));
+        } catch (...) {
+            in.setstate(std::ios::badbit);
+            skipped = true;
+        }
         in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
     }
     int length = static_cast<int>(std::strlen(line));

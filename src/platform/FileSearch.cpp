@@ -67,7 +67,7 @@ std::vector<std::string> FindFiles(std::string_view windowsPattern)
     // A listing cut short (for want of memory, descriptors, a read error) would leave files out of the outputs
     // that list them.
     if (error)
-        CheckOpenFailure(*folder, error.value());
+        CheckFileFailure(FileFailure::kList, *folder, error.value());
     std::ranges::sort(names, LessFoldingAsciiCase);
     return names;
 }

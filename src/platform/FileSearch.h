@@ -8,5 +8,5 @@
 // a wildcard of '*' (any run of characters) and '?' (one character) compared without regard to ASCII case.
 // Sorted by name with ASCII letters folded to upper case, so '_' sorts after the letters; callers write this
 // order into their outputs. A folder that does not exist gives no names; one that cannot be listed whole goes
-// through CheckOpenFailure (OutOfMemory.h) first.
+// through CheckFileFailure (OutOfMemory.h) first.
 std::vector<std::string> FindFiles(std::string_view windowsPattern);

@@ -49,7 +49,8 @@ std::optional<std::string> MatchEntry(const fs::path& folder, std::string_view c
             return std::nullopt;
         match = std::move(name);
     }
-    CheckForOutOfMemory(error);
+    if (error)
+        CheckFileFailure(FileFailure::kList, searched, error.value());
     return match;
 }
 

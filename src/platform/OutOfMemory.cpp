@@ -1,11 +1,12 @@
 #include "platform/OutOfMemory.h"
 
 #include <cerrno>
+#include <cstring>
 #include <new>
 
 namespace {
 
-UnopenableFileHandler unopenableFileHandler = nullptr;
+FileFailureHandler fileFailureHandler = nullptr;
 
 }  // namespace
 
@@ -38,16 +39,23 @@ void FreeForLibrary(void* memory) noexcept
     ::operator delete(memory);
 }
 
-UnopenableFileHandler SetUnopenableFileHandler(UnopenableFileHandler handler)
+FileFailureHandler SetFileFailureHandler(FileFailureHandler handler)
 {
-    const UnopenableFileHandler previous = unopenableFileHandler;
-    unopenableFileHandler = handler;
+    const FileFailureHandler previous = fileFailureHandler;
+    fileFailureHandler = handler;
     return previous;
 }
 
-void CheckOpenFailure(const std::filesystem::path& file, int errnoValue)
+void CheckFileFailure(FileFailure failure, const std::filesystem::path& path, int errnoValue)
 {
     CheckForOutOfMemory(errnoValue);
-    if (errnoValue != 0 && errnoValue != ENOENT && errnoValue != ENOTDIR && unopenableFileHandler != nullptr)
-        unopenableFileHandler(file, errnoValue);
+    const bool absent = failure != FileFailure::kRead && (errnoValue == ENOENT || errnoValue == ENOTDIR);
+    if (errnoValue != 0 && !absent)
+        ReportFileFailure(failure, path, std::strerror(errnoValue));
+}
+
+void ReportFileFailure(FileFailure failure, const std::filesystem::path& path, const char* reason)
+{
+    if (fileFailureHandler != nullptr)
+        fileFailureHandler(failure, path, reason);
 }

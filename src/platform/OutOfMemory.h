@@ -20,24 +20,29 @@ void CheckForOutOfMemory(int errnoValue);
 void* AllocateForLibrary(std::size_t size) noexcept;
 void FreeForLibrary(void* memory) noexcept;
 
-// The same for a file that is there but cannot be opened, or a folder that cannot be listed, for any reason but
-// absence and memory (EACCES, EIO, EMFILE, ...): the handler installed here is called with the host path and the
-// error, and a program may end there, naming both. When there is none or it returns, the caller goes on with the
-// failure as its own. Returns the handler it replaces.
-using UnopenableFileHandler = void (*)(const std::filesystem::path& file, int error);
-UnopenableFileHandler SetUnopenableFileHandler(UnopenableFileHandler handler);
-// ENOMEM: OutOfMemory. ENOENT and ENOTDIR (the file is not there): nothing. Any other error: the handler.
-void CheckOpenFailure(const std::filesystem::path& file, int errnoValue);
+// The same for a file or folder that is there but cannot be used, for any reason but absence and memory: a file
+// that cannot be looked at or opened (EACCES, EMFILE, ELOOP, a folder where a file was expected), one whose read
+// fails (EIO), a folder that cannot be listed. The handler installed here is called with what failed, the host
+// path and the reason, and a program may end there, naming them. When there is none or it returns, the caller goes
+// on with the failure as its own. Returns the handler it replaces.
+enum class FileFailure { kOpen, kRead, kList };
+using FileFailureHandler = void (*)(FileFailure failure, const std::filesystem::path& path, const char* reason);
+FileFailureHandler SetFileFailureHandler(FileFailureHandler handler);
+// ENOMEM: OutOfMemory. ENOENT and ENOTDIR while opening or listing (the file or folder is not there): nothing.
+// Any other error: the handler, with the error's text.
+void CheckFileFailure(FileFailure failure, const std::filesystem::path& path, int errnoValue);
+// The handler, with a reason of the caller's.
+void ReportFileFailure(FileFailure failure, const std::filesystem::path& path, const char* reason);
 
 // Opens file through open, a call that answers whether it opened (a bool, a pointer), and hands the answer on;
-// a failure goes through CheckOpenFailure first. Every file open of the builds goes through it, so a lack of memory
-// never reads as a missing or unreadable file, nor a file that cannot be opened as one that is not there.
+// a failure goes through CheckFileFailure first. Every file open of the builds goes through it, so a lack of
+// memory never reads as a missing or unreadable file, nor a file that cannot be opened as one that is not there.
 template <typename Open>
 auto OpenFileWith(const std::filesystem::path& file, Open&& open)
 {
     errno = 0;
     auto opened = open();
     if (!opened)
-        CheckOpenFailure(file, errno);
+        CheckFileFailure(FileFailure::kOpen, file, errno);
     return opened;
 }

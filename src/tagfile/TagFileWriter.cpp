@@ -3,13 +3,12 @@
 #include "tagfile/TagFileReader.h"
 
 #include "platform/HostPath.h"
-#include "platform/OutOfMemory.h"
+#include "platform/ReadingFile.h"
 #include "tagfile/Tags.h"
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <new>
 #include <optional>
 #include <span>
@@ -203,17 +202,12 @@ bool TagFileWriter::WriteFile(int tag, const QenStr& path)
     if (!open_ || Failed())
         return false;
     const std::optional<fs::path> host = ResolveHostPath(path.c_str());
-    std::error_code error;
-    if (!host || !fs::is_regular_file(*host, error))
+    ReadingFile in;
+    if (!host || !OpenToRead(in, *host))
         return false;
+    std::error_code error;
     const uintmax_t size = fs::file_size(*host, error);
     if (error || size > embedLimit_)
-        return false;
-    std::ifstream in;
-    if (!OpenFileWith(*host, [&] {
-            in.open(*host, std::ios::binary);
-            return in.is_open();
-        }))
         return false;
     // Read in blocks up to the limit, not by the size seen above: the file may grow while it is read.
     std::vector<uint8_t> bytes;

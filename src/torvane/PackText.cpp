@@ -5,7 +5,7 @@
 #include "image/Image.h"
 #include "platform/FileReplace.h"
 #include "platform/HostPath.h"
-#include "platform/OutOfMemory.h"
+#include "platform/ReadingFile.h"
 #include "tagfile/TagFileWriter.h"
 #include "torvane/DataFolder.h"
 #include "torvane/StagedOutput.h"
@@ -23,16 +23,10 @@ QenStr PackPicturePath(const QenStr& dataFolder, const QenStr& folderBelowData, 
     return QenStr();
 }
 
-bool OpenPackText(const QenStr& path, std::ifstream& in)
+bool OpenPackText(const QenStr& path, ReadingFile& in)
 {
     const std::optional<std::filesystem::path> host = ResolveHostPath(path.c_str());
-    std::error_code error;
-    if (!host || !std::filesystem::is_regular_file(*host, error))
-        return false;
-    return OpenFileWith(*host, [&] {
-        in.open(*host, std::ios::binary);
-        return in.is_open();
-    });
+    return host && OpenToRead(in, *host);
 }
 
 Image* LoadPackPicture(const QenStr& path)

@@ -4,10 +4,10 @@
 #include "foundation/SourcePosition.h"
 #include "foundation/SpecStatements.h"
 
-#include <fstream>
 #include <functional>
 
 class Image;
+class ReadingFile;
 class TagFileWriter;
 
 // Loads the picture a pack text names, by its Windows-form path below the data folder. Null when the picture
@@ -29,9 +29,9 @@ struct PackTextSource {
 // "File outside the data folder: <path>" stored, when the name leads out of the data folder.
 QenStr PackPicturePath(const QenStr& dataFolder, const QenStr& folderBelowData, const QenStr& name, QenStr& refusal);
 
-// Opens the regular file at a Windows-form path for reading as text. False when there is none or it cannot be
-// opened; nothing is created.
-bool OpenPackText(const QenStr& path, std::ifstream& in);
+// Opens the file at a Windows-form path for reading as text (OpenToRead). False when there is none or it cannot
+// be opened; nothing is created.
+bool OpenPackText(const QenStr& path, ReadingFile& in);
 
 // The builds' picture loader: the resource loader's bitmap at path as given (no display-depth folder), in pixel
 // format 24. An unreadable picture is the resource loader's fatal message; null when that message returns.

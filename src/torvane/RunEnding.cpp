@@ -116,12 +116,13 @@ void OnTerminate()
     std::abort();
 }
 
-void OnUnopenableFile(const std::filesystem::path& file, int error)
+void OnFileFailure(FileFailure failure, const std::filesystem::path& path, const char* reason)
 {
-    if (FatalStream != nullptr) {
-        FatalStream->Begin(__FILE__, __LINE__) << "Couldn't open file: " << file.c_str() << " ("
-                                               << std::strerror(error) << ")" << DebugBuffer::End;
-    }
+    const char* what = failure == FileFailure::kOpen   ? "Couldn't open file: "
+                       : failure == FileFailure::kRead ? "Couldn't read file: "
+                                                       : "Couldn't list folder: ";
+    if (FatalStream != nullptr)
+        FatalStream->Begin(__FILE__, __LINE__) << what << path.c_str() << " (" << reason << ")" << DebugBuffer::End;
 }
 
 template <typename Each>
@@ -139,7 +140,7 @@ RunEnding::RunEnding()
 {
     std::set_new_handler(OnMemoryGone);
     std::set_terminate(OnTerminate);
-    SetUnopenableFileHandler(OnUnopenableFile);
+    SetFileFailureHandler(OnFileFailure);
 
     struct sigaction ending {};
     ending.sa_handler = OnEndingSignal;

@@ -13,8 +13,9 @@
 //   SIGABRT, SIGTRAP, SIGSYS) keep their default action, a core dump.
 // - SIGPIPE and SIGXFSZ are ignored: a write to a closed pipe or past the file-size limit fails instead (EPIPE,
 //   EFBIG), and the build refuses through its write error.
-// - A fatal message (the message streams' output, Output below), and a file that is there but cannot be opened
-//   (OutOfMemory.h's handler): "Couldn't open file: <path> (<reason>)" as a fatal message.
+// - A fatal message (the message streams' output, Output below), and a file or folder that is there but cannot be
+//   used (OutOfMemory.h's file failure handler): "Couldn't open file: <path> (<reason>)", "Couldn't read file: ..."
+//   or "Couldn't list folder: ..." as a fatal message.
 //
 // Each of them deletes every temporary file of the process (TemporaryFiles.h), appends one fatal line to the log
 // (to standard error until the log is open) and ends the process with exit code 1. What the signal and memory

@@ -1,12 +1,15 @@
-// Loaded into the torvane binary with LD_PRELOAD: memory runs out, or a file cannot be opened, at a chosen place,
-// reported the way the C library reports it.
+// Loaded into the torvane binary with LD_PRELOAD: memory runs out, or a file cannot be opened, read or removed, at
+// a chosen place, reported the way the C library reports it.
 //   QUORREL_FAIL_ALLOCATIONS_FROM=n every allocation from the n-th on fails (malloc, calloc, realloc,
 //                                   aligned_alloc, posix_memalign), counted from the start of the program.
 //   QUORREL_COUNT_ALLOCATIONS=file  the number of allocations made is written to the file when the program exits.
 //   QUORREL_FAIL_OPENING=text       fopen, open, openat and opendir of a file or folder whose name contains text
 //                                   fail (std::ifstream and std::ofstream open through fopen, folder listings
-//                                   through openat or opendir), with the error
-//   QUORREL_OPEN_ERROR=number       errno number; ENOMEM, as fopen fails when it cannot allocate, by default.
+//                                   through openat or opendir), with the error QUORREL_FAIL_ERROR;
+//   QUORREL_FAIL_LISTING=text       the same for opendir, and open and openat of a folder (O_DIRECTORY), alone;
+//   QUORREL_FAIL_READING=text       read of a descriptor whose file's name contains text fails, with that error;
+//   QUORREL_FAIL_REMOVING=text      unlink of a file whose name contains text fails, with that error.
+//   QUORREL_FAIL_ERROR=number       errno number; ENOMEM, as fopen fails when it cannot allocate, by default.
 //   QUORREL_NO_MEMORY_AFTER_MKSTEMP the first allocation after a temporary file is made fails.
 //   QUORREL_NO_MEMORY_AFTER_RENAME  every allocation after a file is renamed fails.
 
@@ -39,6 +42,8 @@ using Openat = int (*)(int, const char*, int, ...);
 using Opendir = DIR* (*)(const char*);
 using Make = int (*)(char*);
 using Rename = int (*)(const char*, const char*);
+using Read = ssize_t (*)(int, void*, size_t);
+using Unlink = int (*)(const char*);
 
 Fopen realFopen = nullptr;
 Fopen realFopen64 = nullptr;
@@ -47,6 +52,8 @@ Openat realOpenat = nullptr;
 Opendir realOpendir = nullptr;
 Make realMkstemp = nullptr;
 Rename realRename = nullptr;
+Read realRead = nullptr;
+Unlink realUnlink = nullptr;
 
 // Every real function is looked up before the program starts, while nothing fails yet.
 __attribute__((constructor)) void LookUp()
@@ -58,6 +65,8 @@ __attribute__((constructor)) void LookUp()
     realOpendir = reinterpret_cast<Opendir>(::dlsym(RTLD_NEXT, "opendir"));
     realMkstemp = reinterpret_cast<Make>(::dlsym(RTLD_NEXT, "mkstemp"));
     realRename = reinterpret_cast<Rename>(::dlsym(RTLD_NEXT, "rename"));
+    realRead = reinterpret_cast<Read>(::dlsym(RTLD_NEXT, "read"));
+    realUnlink = reinterpret_cast<Unlink>(::dlsym(RTLD_NEXT, "unlink"));
     if (const char* from = std::getenv("QUORREL_FAIL_ALLOCATIONS_FROM"))
         failFrom = std::strtoul(from, nullptr, 10);
     allocations = 0;
@@ -92,10 +101,10 @@ bool AllocationFails()
     return false;
 }
 
-// Whether opening path fails; errno is set when it does.
-bool OpenFails(const char* path)
+// Whether the call chosen by the variable fails on path; errno is set when it does.
+bool Fails(const char* variable, const char* path)
 {
-    const char* text = std::getenv("QUORREL_FAIL_OPENING");
+    const char* text = std::getenv(variable);
     if (text == nullptr || path == nullptr)
         return false;
     // The last component, a folder's named with or without a final '/'.
@@ -106,9 +115,29 @@ bool OpenFails(const char* path)
         name.remove_prefix(slash + 1);
     if (name.find(text) == std::string_view::npos)
         return false;
-    const char* error = std::getenv("QUORREL_OPEN_ERROR");
+    const char* error = std::getenv("QUORREL_FAIL_ERROR");
     errno = error != nullptr ? std::atoi(error) : ENOMEM;
     return true;
+}
+
+bool OpenFails(const char* path, int flags)
+{
+    return Fails("QUORREL_FAIL_OPENING", path) || ((flags & O_DIRECTORY) != 0 && Fails("QUORREL_FAIL_LISTING", path));
+}
+
+// Whether reading the descriptor fails: its file is named by /proc/self/fd.
+bool ReadFails(int descriptor)
+{
+    if (std::getenv("QUORREL_FAIL_READING") == nullptr)
+        return false;
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", descriptor);
+    char path[4096];
+    const ssize_t length = ::readlink(link, path, sizeof path - 1);
+    if (length < 0)
+        return false;
+    path[length] = '\0';
+    return Fails("QUORREL_FAIL_READING", path);
 }
 
 mode_t ModeOf(int flags, va_list arguments)
@@ -120,12 +149,12 @@ mode_t ModeOf(int flags, va_list arguments)
 
 extern "C" std::FILE* fopen(const char* path, const char* mode)
 {
-    return OpenFails(path) ? nullptr : realFopen(path, mode);
+    return OpenFails(path, 0) ? nullptr : realFopen(path, mode);
 }
 
 extern "C" std::FILE* fopen64(const char* path, const char* mode)
 {
-    return OpenFails(path) ? nullptr : realFopen64(path, mode);
+    return OpenFails(path, 0) ? nullptr : realFopen64(path, mode);
 }
 
 extern "C" int open(const char* path, int flags, ...)
@@ -134,7 +163,7 @@ extern "C" int open(const char* path, int flags, ...)
     va_start(arguments, flags);
     const mode_t mode = ModeOf(flags, arguments);
     va_end(arguments);
-    return OpenFails(path) ? -1 : realOpen(path, flags, mode);
+    return OpenFails(path, flags) ? -1 : realOpen(path, flags, mode);
 }
 
 extern "C" int openat(int folder, const char* path, int flags, ...)
@@ -143,12 +172,22 @@ extern "C" int openat(int folder, const char* path, int flags, ...)
     va_start(arguments, flags);
     const mode_t mode = ModeOf(flags, arguments);
     va_end(arguments);
-    return OpenFails(path) ? -1 : realOpenat(folder, path, flags, mode);
+    return OpenFails(path, flags) ? -1 : realOpenat(folder, path, flags, mode);
 }
 
 extern "C" DIR* opendir(const char* path)
 {
-    return OpenFails(path) ? nullptr : realOpendir(path);
+    return OpenFails(path, O_DIRECTORY) ? nullptr : realOpendir(path);
+}
+
+extern "C" ssize_t read(int descriptor, void* buffer, size_t count)
+{
+    return ReadFails(descriptor) ? -1 : realRead(descriptor, buffer, count);
+}
+
+extern "C" int unlink(const char* path)
+{
+    return Fails("QUORREL_FAIL_REMOVING", path) ? -1 : realUnlink(path);
 }
 
 extern "C" int mkstemp(char* pattern)
