@@ -173,7 +173,7 @@ void ReplacingFile::RemoveLeftTemporaries()
     leftTemporaries_.clear();
     const fs::path folder = target_.parent_path().empty() ? fs::path(".") : target_.parent_path();
     const std::string targetName = target_.filename().string();
-    const std::string host = ThisHost();
+    const std::string host = ThisHostTag();
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         const std::string name = it->path().filename().string();
@@ -181,17 +181,27 @@ void ReplacingFile::RemoveLeftTemporaries()
         std::error_code typeError;
         if (!maker || !it->is_regular_file(typeError))
             continue;
-        if (maker->host != host) {
-            leftTemporaries_.push_back(it->path().string() + " (made on the host " + maker->host + ")");
+        const std::string path = it->path().string();
+        if (!maker->known) {
+            leftTemporaries_.push_back(path + " (its name does not say who made it)");
             continue;
         }
+        if (maker->hostTag != host) {
+            leftTemporaries_.push_back(path + (maker->hostTag.empty() ? " (made on a host without a name)"
+                                                                      : " (made on the host " + maker->hostTag + ")"));
+            continue;
+        }
+        const std::string process = "made by process " + std::to_string(maker->process);
         // A process id that names no process: its writer is gone, and nobody else writes under that name.
         if (::kill(maker->process, 0) != 0 && errno == ESRCH) {
-            ::unlink(it->path().c_str());
+            if (::unlink(path.c_str()) == 0 || errno == ENOENT)
+                continue;
+            const int removeError = errno;
+            leftTemporaries_.push_back(path + " (" + process + ", which is gone; it cannot be removed: "
+                                       + std::strerror(removeError) + ")");
             continue;
         }
-        leftTemporaries_.push_back(it->path().string() + " (made by process " + std::to_string(maker->process)
-                                   + ", which is running)");
+        leftTemporaries_.push_back(path + " (" + process + ", which is running)");
     }
     CheckForOutOfMemory(error);
 }

@@ -18,7 +18,8 @@
 // or through a second view of the folder). The temporary file is named as TemporaryName.h says and listed for the
 // fatal and signal paths (TemporaryFiles.h), which delete it when the process ends without placing it. Open
 // removes the target's temporary files whose process is gone from this host (a run killed outright, a power
-// loss); any other temporary file of the target is left where it is, and LeftTemporaries() names it.
+// loss); any other temporary file of the target, and one of those that cannot be removed, is left where it is,
+// and LeftTemporaries() names it.
 //
 // Owns the temporary file until Commit; a ReplacingFile dropped without a successful Commit removes it and
 // leaves the target untouched. Each failing call returns false and leaves the reason in Error(); after a failed
@@ -46,7 +47,8 @@ public:
     const std::string& Error() const { return error_; }
 
     // The target's temporary files of other writers that Open found and left, each as its path and, in
-    // parentheses, who made it (a process still running on this host, or another host).
+    // parentheses, why: who made it (a process still running on this host, another host), that its name does not
+    // say, or that it could not be removed.
     const std::vector<std::string>& LeftTemporaries() const { return leftTemporaries_; }
 
 private:

@@ -215,11 +215,12 @@ TEST_F(FileReplaceTest, TheFolderIsLockedFromOpenUntilCommitOrDrop)
 }
 
 // Open removes the target's temporary files whose process is gone from this host. It leaves those of a process
-// still running and those made on another host, and names them; it leaves unnamed every other file, those of
-// other targets and the names that only look alike (another program's, a user's).
+// still running, those made on another host and those whose name does not say who made them (a process id with a
+// leading zero, a host written otherwise than temporary names write it), and names them; it leaves unnamed every
+// other file, those of other targets and the names that only look alike (another program's, a user's).
 TEST_F(FileReplaceTest, OnlyTheTargetsTemporaryFilesOfProcessesGoneFromThisHostAreRemoved)
 {
-    const std::string host = HostName();
+    const std::string host = HostTagOf(HostName());
     const std::string gone = std::to_string(EndedProcess());
     const std::string running = std::to_string(::getppid());
     const std::string mark = ".Cobra.car.quorrel-tmp~";
@@ -234,17 +235,21 @@ TEST_F(FileReplaceTest, OnlyTheTargetsTemporaryFilesOfProcessesGoneFromThisHostA
         {mark + host + "~" + running + "~aZ09xy", false, " (made by process " + running + ", which is running)"},
         {mark + "elsewhere~" + gone + "~aZ09xy", false, " (made on the host elsewhere)"},
         {mark + "some.host-name~" + gone + "~aZ09xy", false, " (made on the host some.host-name)"},
+        {mark + "a%2Fb~" + gone + "~aZ09xy", false, " (made on the host a%2Fb)"},
+        {mark + "~" + gone + "~aZ09xy", false, " (made on a host without a name)"},
         {".Other.car.quorrel-tmp~" + host + "~" + gone + "~aZ09xy", false, ""},
         {".cobra.car.quorrel-tmp~" + host + "~" + gone + "~aZ09xy", false, ""},
         {".Cobra.car.aZ09xy", false, ""},
         {".Cobra.car.backup", false, ""},
         {".Cobra.car.2024v1", false, ""},
-        {mark + host + "~" + gone + "~aZ09x", false, ""},
-        {mark + host + "~" + gone + "~aZ_09x", false, ""},
-        {mark + host + "~x" + gone + "~aZ09xy", false, ""},
-        {mark + host + "~-1~aZ09xy", false, ""},
-        {mark + "~" + gone + "~aZ09xy", false, ""},
-        {mark + host + gone + "aZ09xy", false, ""},
+        {mark + host + "~" + gone + "~aZ09x", false, " (its name does not say who made it)"},
+        {mark + host + "~" + gone + "~aZ_09x", false, " (its name does not say who made it)"},
+        {mark + host + "~x" + gone + "~aZ09xy", false, " (its name does not say who made it)"},
+        {mark + host + "~0" + gone + "~aZ09xy", false, " (its name does not say who made it)"},
+        {mark + host + "~+" + gone + "~aZ09xy", false, " (its name does not say who made it)"},
+        {mark + host + "~-1~aZ09xy", false, " (its name does not say who made it)"},
+        {mark + "a_b~" + gone + "~aZ09xy", false, " (its name does not say who made it)"},
+        {mark + host + gone + "aZ09xy", false, " (its name does not say who made it)"},
     };
     const fs::path cars = folder.MakeFolder("Data/Cars");
     folder.WriteFile("Data/Cars/Cobra.car", "old car");
@@ -281,7 +286,8 @@ TEST_F(FileReplaceTest, ATemporaryFileNamesItsTargetHostAndProcess)
     ReplacingFile first;
     Stage(first, "Cobra.car", "first");
     const std::string name = first.TemporaryPath().filename().string();
-    const std::string expected = ".Cobra.car.quorrel-tmp~" + HostName() + "~" + std::to_string(::getpid()) + "~";
+    const std::string expected =
+        ".Cobra.car.quorrel-tmp~" + HostTagOf(HostName()) + "~" + std::to_string(::getpid()) + "~";
     EXPECT_EQ(name.substr(0, expected.size()), expected);
     EXPECT_EQ(name.size(), expected.size() + 6);
 

@@ -1,5 +1,7 @@
 #include "support/HostAndProcess.h"
 
+#include <cctype>
+#include <cstdio>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +11,21 @@ std::string HostName()
     if (::gethostname(name, sizeof name - 1) != 0)
         return {};
     return name;
+}
+
+std::string HostTagOf(const std::string& host)
+{
+    std::string tag;
+    for (const unsigned char byte : host) {
+        if (std::isalnum(byte) != 0 || byte == '.' || byte == '-') {
+            tag += static_cast<char>(byte);
+        } else {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", byte);
+            tag += escaped;
+        }
+    }
+    return tag;
 }
 
 pid_t EndedProcess()
