@@ -144,7 +144,7 @@ bool ReplacingFile::WriteAt(uint64_t offset, std::span<const uint8_t> bytes)
     return true;
 }
 
-bool ReplacingFile::Commit()
+bool ReplacingFile::Seal()
 {
     if (descriptor_ < 0)
         return Fail("cannot write " + target_.string() + ": the file is not open");
@@ -152,6 +152,15 @@ bool ReplacingFile::Commit()
         return Abandon("cannot write " + target_.string());
     if (::close(std::exchange(descriptor_, -1)) != 0)
         return Abandon("cannot write " + target_.string());
+    return true;
+}
+
+bool ReplacingFile::Commit()
+{
+    if (descriptor_ >= 0 && !Seal())
+        return false;
+    if (temporary_.empty())
+        return Fail("cannot write " + target_.string() + ": the file is not open");
     if (::rename(temporary_.c_str(), target_.c_str()) != 0)
         return Abandon("cannot replace " + target_.string());
     UnlistTemporaryFile(temporary_.native());

@@ -36,6 +36,10 @@ public:
     bool Write(std::span<const uint8_t> bytes);
     // Overwrites bytes already written, from offset on (offset + size at most the bytes written so far).
     bool WriteAt(uint64_t offset, std::span<const uint8_t> bytes);
+    // Gives the file the mode the target would get, syncs it and closes it: it stays whole under its temporary
+    // name, and nothing more can be written. Commit does it first when it has not been done.
+    bool Seal();
+    // Renames the sealed file over the target, then syncs the folder.
     bool Commit();
 
     // The host path of the file to replace, as Open found it, and of the temporary file holding the bytes written

@@ -10,8 +10,10 @@
 #include <cstring>
 #include <exception>
 #include <fcntl.h>
+#include <iostream>
 #include <iterator>
 #include <new>
+#include <string_view>
 #include <unistd.h>
 
 namespace {
@@ -31,8 +33,32 @@ constexpr NamedSignal kEndingSignals[] = {
 constexpr int kIgnoredSignals[] = {SIGPIPE, SIGXFSZ};
 
 bool installed = false;
-// Where the fatal lines of the handlers go: standard error, then the log.
-volatile std::sig_atomic_t fatalDescriptor = STDERR_FILENO;
+// The log, once open, for the fatal lines of the handlers; -1 before.
+volatile std::sig_atomic_t logDescriptor = -1;
+// A copy of the standard error the program was started with (-1 when it had none), for a fatal line that the log
+// does not take: the standard error stream points at the log.
+volatile std::sig_atomic_t startingError = -1;
+
+// Writes the bytes whole, again after a signal or a partial write; false when they cannot be.
+bool WriteWhole(int descriptor, const char* text, size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = descriptor >= 0 ? ::write(descriptor, text, size) : -1;
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        text += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+// A fatal line for the standard error the program was started with, the log having refused it.
+void WriteToStartingError(const char* text, size_t size)
+{
+    [[maybe_unused]] const bool written = WriteWhole(startingError, text, size);
+}
 
 // One fatal line, put together without allocating.
 class FatalLine {
@@ -64,12 +90,23 @@ public:
             text_[size_++] = digits[--count];
     }
 
+    // Ends the run with the line in the log, or on the standard error the program started with when the log is
+    // not open or does not take the line whole.
     [[noreturn]] void EndRun()
     {
         text_[size_++] = '\n';
         RemoveTemporaryFiles();
-        // A line cut short by a full disk is all that can be done here.
-        [[maybe_unused]] const ssize_t written = ::write(fatalDescriptor, text_, size_);
+        if (!WriteWhole(logDescriptor, text_, size_))
+            WriteToStartingError(text_, size_);
+        ::_exit(1);
+    }
+
+    // The same, on the standard error the program started with alone.
+    [[noreturn]] void EndRunOnStartingError()
+    {
+        text_[size_++] = '\n';
+        RemoveTemporaryFiles();
+        WriteToStartingError(text_, size_);
         ::_exit(1);
     }
 
@@ -138,6 +175,7 @@ void ForEachEndingSignal(Each each)
 
 RunEnding::RunEnding()
 {
+    startingError = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
     std::set_new_handler(OnMemoryGone);
     std::set_terminate(OnTerminate);
     SetFileFailureHandler(OnFileFailure);
@@ -160,9 +198,16 @@ RunEnding::RunEnding()
 
 void RunEnding::WriteInto(const std::filesystem::path& log)
 {
-    const int descriptor = ::open(log.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (descriptor >= 0)
-        fatalDescriptor = descriptor;
+    logDescriptor = ::open(log.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+}
+
+void RunEnding::LogLost(int error)
+{
+    FatalLine line;
+    line.Add("Couldn't write the log Torvane.log (");
+    line.Add(std::strerror(error));
+    line.Add(")");
+    line.EndRunOnStartingError();
 }
 
 void RunEnding::OutputPlacing()
@@ -177,9 +222,24 @@ void RunEnding::OutputPlacing()
 
 void RunEnding::Output(int level, const char* text)
 {
+    if (level != 1) {
+        DebugDefaultOutput(level, text);
+        return;
+    }
     // A fatal message ends the process on the spot, wherever it was raised (the car check reads game code that
     // reports its own fatals): a file still waiting under its temporary name must not outlive it.
-    if (level == 1)
-        RemoveTemporaryFiles();
-    DebugDefaultOutput(level, text);
+    RemoveTemporaryFiles();
+    std::cerr << "FATAL ERROR: " << text << '\n';
+    std::cerr.flush();
+    std::cout.flush();
+    // The log did not take the line (a full disk, a file-size limit).
+    if (!std::cerr) {
+        constexpr std::string_view kStart = "FATAL ERROR: ";
+        WriteToStartingError(kStart.data(), kStart.size());
+        WriteToStartingError(text, std::strlen(text));
+        WriteToStartingError("\n", 1);
+    }
+    // exit() would run the static destructors, among them the log buffer that both standard streams still point
+    // at; ending here leaves nothing to be used after its destruction.
+    std::_Exit(1);
 }

@@ -33,6 +33,8 @@ std::unique_ptr<ReplacingFile> StageOutput(TagFileWriter& writer)
 
 bool PlaceOutput(ReplacingFile& staged)
 {
+    if (!staged.Seal())
+        return false;
     RunEnding::OutputPlacing();
     if (!staged.Commit())
         return false;

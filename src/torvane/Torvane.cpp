@@ -27,5 +27,8 @@ int RunTorvane(const QenStr& argument, std::span<const BuildEntry> builds)
 
     DebugShutdown();
     std::cout << "Finished successfully.. Possibly." << 0;
+    // A run whose log could not be written has not told its end.
+    if (!log.Close())
+        RunEnding::LogLost(errno);
     return choice ? kExitComplete : kExitNoBuild;
 }

@@ -25,11 +25,20 @@ bool TorvaneLog::Open()
     return true;
 }
 
-void TorvaneLog::Close()
+bool TorvaneLog::Close()
 {
     if (!file_.is_open())
-        return;
+        return true;
+    // The buffer itself is synced: a stream that failed before would not try again, and the error is the one of
+    // the write that fails now.
+    errno = 0;
+    const bool synced = file_.pubsync() == 0;
+    const int syncError = errno;
+    const bool written = synced && std::cout.good() && std::cerr.good();
     std::cout.rdbuf(savedOutput_);
     std::cerr.rdbuf(savedError_);
-    file_.close();
+    const bool closed = file_.close() != nullptr;
+    if (!written)
+        errno = syncError != 0 ? syncError : EIO;
+    return written && closed;
 }

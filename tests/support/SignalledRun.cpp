@@ -12,8 +12,10 @@
 
 namespace {
 
-bool IsRename(unsigned long long number)
+bool IsOfKind(unsigned long long number, CountedFrom kind)
 {
+    if (kind == CountedFrom::kFsync)
+        return number == SYS_fsync;
 #ifdef SYS_rename
     if (number == SYS_rename)
         return true;
@@ -23,9 +25,9 @@ bool IsRename(unsigned long long number)
 
 }  // namespace
 
-SignalledRun RunSignalledAfterRename(const std::string& binary, const std::filesystem::path& folder,
-                                     const std::vector<std::string>& arguments, const std::string& logName, int signal,
-                                     int systemCall, const std::vector<std::pair<std::string, std::string>>& environment)
+SignalledRun RunSignalled(const std::string& binary, const std::filesystem::path& folder,
+                          const std::vector<std::string>& arguments, const std::string& logName, CountedFrom from,
+                          int signal, int systemCall, const std::vector<std::pair<std::string, std::string>>& environment)
 {
     std::vector<char*> argv = {const_cast<char*>(binary.c_str())};
     for (const std::string& argument : arguments)
@@ -54,7 +56,7 @@ SignalledRun RunSignalledAfterRename(const std::string& binary, const std::files
         return result;
     }
     ::ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
-    int callsSinceRename = 0;
+    int counted = 0;
     int passOn = 0;
     for (;;) {
         if (::ptrace(PTRACE_SYSCALL, child, nullptr, reinterpret_cast<void*>(static_cast<long>(passOn))) != 0)
@@ -70,14 +72,14 @@ SignalledRun RunSignalledAfterRename(const std::string& binary, const std::files
         if (::ptrace(PTRACE_GET_SYSCALL_INFO, child, reinterpret_cast<void*>(sizeof info), &info) <= 0
             || info.op != PTRACE_SYSCALL_INFO_ENTRY)
             continue;
-        if (callsSinceRename == 0 && !IsRename(info.entry.nr))
+        if (counted == 0 && !IsOfKind(info.entry.nr, from))
             continue;
-        if (++callsSinceRename == systemCall) {
+        if (++counted == systemCall) {
             ::kill(child, signal);
             result.signalled = true;
         }
     }
-    result.callsFromRename = callsSinceRename;
+    result.callsCounted = counted;
     if (WIFEXITED(status))
         result.exitCode = WEXITSTATUS(status);
     result.log = ReadFileText(folder / logName);

@@ -139,6 +139,30 @@ TEST(EndingSignalsBinaryTest, SigpipeAndSigxfszWhileTheOutputIsStagedAreIgnored)
     }
 }
 
+// While the staged output is synced, before its rename, the run has not yet done what it was asked: an ending
+// signal there ends it as while staged. Before, the signals were ignored from there on and the run went on to
+// put its output in place.
+TEST(EndingSignalsBinaryTest, AnEndingSignalWhileTheStagedOutputIsSyncedEndsTheRunAndKeepsTheEarlierOutput)
+{
+    const SampleCopy copy;
+    for (const SampleBuild& build : kBuilds) {
+        for (const NamedSignal& signal : EndingSignals()) {
+            SCOPED_TRACE(std::string(build.argument) + " " + signal.name);
+            const std::vector<std::string> before = copy.Prepare(build);
+            // The first fsync of the run is the staged output's.
+            const SignalledRun run = RunSignalled(QR_TORVANE_BINARY, copy.Path(), {build.argument}, "Torvane.log",
+                                                  CountedFrom::kFsync, signal.number, 1, kTracedEnvironment);
+            EXPECT_TRUE(run.signalled);
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_EQ(LastLogLine(WithoutSourcePosition(run.log)),
+                      "FATAL ERROR: (position) Interrupted by " + signal.name);
+            EXPECT_EQ(ReadFileText(copy.Output(build)), kEarlier);
+            EXPECT_EQ(FolderNames(copy.Output(build).parent_path()), before);
+        }
+        copy.Restore(build);
+    }
+}
+
 // Once the rename has begun the run has done what it was asked. Before, a signal there ended the run as killed
 // (exit codes 129, 130, 143, no last log line), or made the folder's sync fail, with the new output in place.
 TEST(EndingSignalsBinaryTest, AnEndingSignalAtEachSystemCallFromTheRenameOnLetsTheRunFinish)
@@ -153,9 +177,9 @@ TEST(EndingSignalsBinaryTest, AnEndingSignalAtEachSystemCallFromTheRenameOnLetsT
         // How many system calls the build makes from its rename on.
         copies[0]->Prepare(build);
         const int calls =
-            RunSignalledAfterRename(QR_TORVANE_BINARY, copies[0]->Path(), {build.argument}, "Torvane.log", SIGTERM, 0,
-                                    kTracedEnvironment)
-                .callsFromRename;
+            RunSignalled(QR_TORVANE_BINARY, copies[0]->Path(), {build.argument}, "Torvane.log", CountedFrom::kRename,
+                         SIGTERM, 0, kTracedEnvironment)
+                .callsCounted;
         ASSERT_GT(calls, 1);
 
         // Each worker takes the next signal and system call until all are done; what went wrong is kept per worker
@@ -171,9 +195,9 @@ TEST(EndingSignalsBinaryTest, AnEndingSignalAtEachSystemCallFromTheRenameOnLetsT
                     const NamedSignal& signal = signals[item % signals.size()];
                     const int call = static_cast<int>(item / signals.size()) + 1;
                     const std::vector<std::string> before = copy.Prepare(build);
-                    const SignalledRun run = RunSignalledAfterRename(QR_TORVANE_BINARY, copy.Path(), {build.argument},
-                                                                     "Torvane.log", signal.number, call,
-                                                                     kTracedEnvironment);
+                    const SignalledRun run =
+                        RunSignalled(QR_TORVANE_BINARY, copy.Path(), {build.argument}, "Torvane.log",
+                                     CountedFrom::kRename, signal.number, call, kTracedEnvironment);
                     if (run.exitCode != 0 || LastLogLine(run.log) != kFinished
                         || ReadFileBytes(copy.Output(build)) != copy.GoodOutput(build)
                         || FolderNames(copy.Output(build).parent_path()) != before) {
