@@ -5,6 +5,7 @@
 #include "support/ChunkOutline.h"
 #include "support/FileBytes.h"
 #include "support/FolderNames.h"
+#include "support/Preloading.h"
 #include "support/ProgramRun.h"
 #include "support/ReplacedText.h"
 #include "support/ScopedWorkingFolder.h"
@@ -343,10 +344,7 @@ TEST(CarBuildBinaryTest, AnOutputThatIsAFolderIsFatal)
 // On a file system that keeps no locks the car file cannot be staged, and the refusal says why.
 TEST(CarBuildBinaryTest, AFolderThatCannotBeLockedIsFatal)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer's runtime must come first among the binary's libraries: no library can be "
-                    "put before it with LD_PRELOAD";
-#endif
+    SKIP_WHERE_NOTHING_CAN_BE_PRELOADED();
     const CobraCopy copy;
     WriteFileText(copy.Car(), "earlier car file");
     ProgramSettings settings;

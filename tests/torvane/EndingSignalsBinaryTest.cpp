@@ -106,6 +106,17 @@ ProgramRun SignalWhileStaged(const SampleCopy& copy, const SampleBuild& build, i
     return program.Wait("Torvane.log");
 }
 
+// A run that the signal ended as a refused build ends: exit code 1, a fatal line naming the signal, the earlier
+// output whole and nothing new beside it (before: the names beside the output when the run started).
+void ExpectEndedBy(const NamedSignal& signal, int exitCode, const std::string& log, const SampleCopy& copy,
+                   const SampleBuild& build, const std::vector<std::string>& before)
+{
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_EQ(LastLogLine(WithoutSourcePosition(log)), "FATAL ERROR: (position) Interrupted by " + signal.name);
+    EXPECT_EQ(ReadFileText(copy.Output(build)), kEarlier);
+    EXPECT_EQ(FolderNames(copy.Output(build).parent_path()), before);
+}
+
 TEST(EndingSignalsBinaryTest, EachEndingSignalWhileTheOutputIsStagedEndsTheRunAndKeepsTheEarlierOutput)
 {
     const SampleCopy copy;
@@ -114,10 +125,7 @@ TEST(EndingSignalsBinaryTest, EachEndingSignalWhileTheOutputIsStagedEndsTheRunAn
             SCOPED_TRACE(std::string(build.argument) + " " + signal.name);
             const std::vector<std::string> before = copy.Prepare(build);
             const ProgramRun run = SignalWhileStaged(copy, build, signal.number);
-            EXPECT_EQ(run.exitCode, 1);
-            EXPECT_EQ(LastLogLine(WithoutSourcePosition(run.log)), "FATAL ERROR: (position) Interrupted by " + signal.name);
-            EXPECT_EQ(ReadFileText(copy.Output(build)), kEarlier);
-            EXPECT_EQ(FolderNames(copy.Output(build).parent_path()), before);
+            ExpectEndedBy(signal, run.exitCode, run.log, copy, build, before);
         }
         copy.Restore(build);
     }
@@ -153,11 +161,7 @@ TEST(EndingSignalsBinaryTest, AnEndingSignalWhileTheStagedOutputIsSyncedEndsTheR
             const SignalledRun run = RunSignalled(QR_TORVANE_BINARY, copy.Path(), {build.argument}, "Torvane.log",
                                                   CountedFrom::kFsync, signal.number, 1, kTracedEnvironment);
             EXPECT_TRUE(run.signalled);
-            EXPECT_EQ(run.exitCode, 1);
-            EXPECT_EQ(LastLogLine(WithoutSourcePosition(run.log)),
-                      "FATAL ERROR: (position) Interrupted by " + signal.name);
-            EXPECT_EQ(ReadFileText(copy.Output(build)), kEarlier);
-            EXPECT_EQ(FolderNames(copy.Output(build).parent_path()), before);
+            ExpectEndedBy(signal, run.exitCode, run.log, copy, build, before);
         }
         copy.Restore(build);
     }

@@ -8,6 +8,7 @@
 
 #include "support/FileBytes.h"
 #include "support/FolderNames.h"
+#include "support/Preloading.h"
 #include "support/ProgramRun.h"
 #include "support/TempFolder.h"
 
@@ -89,17 +90,9 @@ void ExpectEachErrorRefused(const fs::path& samples, const Failure& failure, con
     }
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define SKIP_WITHOUT_PRELOAD()                                                                                       \
-    GTEST_SKIP() << "AddressSanitizer's runtime must come first among the binary's libraries: no library can be "  \
-                    "put before it with LD_PRELOAD"
-#else
-#define SKIP_WITHOUT_PRELOAD()
-#endif
-
 TEST(OpenFailuresBinaryTest, AFileThatCannotBeOpenedIsNamedWithTheReason)
 {
-    SKIP_WITHOUT_PRELOAD();
+    SKIP_WHERE_NOTHING_CAN_BE_PRELOADED();
     const BuiltSamples samples;
     struct Case {
         Failure failure;
@@ -132,7 +125,7 @@ TEST(OpenFailuresBinaryTest, AFileThatCannotBeOpenedIsNamedWithTheReason)
 // found", a sound was left out.
 TEST(OpenFailuresBinaryTest, AFileThatCannotBeReadIsNamedWithTheReason)
 {
-    SKIP_WITHOUT_PRELOAD();
+    SKIP_WHERE_NOTHING_CAN_BE_PRELOADED();
     const BuiltSamples samples;
     struct Case {
         Failure failure;
@@ -164,7 +157,7 @@ TEST(OpenFailuresBinaryTest, AFileThatCannotBeReadIsNamedWithTheReason)
 // case (before: "File ... not found"), and the jobs pack's folder of texts (before: a pack of no jobs).
 TEST(OpenFailuresBinaryTest, AFolderThatCannotBeListedIsNamedWithTheReason)
 {
-    SKIP_WITHOUT_PRELOAD();
+    SKIP_WHERE_NOTHING_CAN_BE_PRELOADED();
     const BuiltSamples samples;
     struct Case {
         Failure failure;

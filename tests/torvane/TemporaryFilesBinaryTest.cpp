@@ -8,6 +8,7 @@
 #include "support/FileBytes.h"
 #include "support/HostAndProcess.h"
 #include "support/FolderNames.h"
+#include "support/Preloading.h"
 #include "support/ProgramRun.h"
 #include "support/TempFolder.h"
 
@@ -166,10 +167,7 @@ TEST(TemporaryFilesBinaryTest, CarsOfTheLongestNamesBuildAndTheirMessagesAreWhol
 // binary with LD_PRELOAD makes its removal fail). Before, it was left without a word.
 TEST(TemporaryFilesBinaryTest, ATemporaryFileThatCannotBeRemovedIsNamedWithTheReason)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer's runtime must come first among the binary's libraries: no library can be "
-                    "put before it with LD_PRELOAD";
-#endif
+    SKIP_WHERE_NOTHING_CAN_BE_PRELOADED();
     const TempFolder folder;
     fs::copy(kExamples, folder.Path(), fs::copy_options::recursive);
     const std::string gone = std::to_string(EndedProcess());
