@@ -48,7 +48,10 @@ std::string NamePart(const std::string& targetName)
 
 std::string Prefix(const std::string& targetName)
 {
-    return "." + NamePart(targetName) + std::string(kMark);
+    std::string prefix(1, '.');
+    prefix += NamePart(targetName);
+    prefix += kMark;
+    return prefix;
 }
 
 // Whether tag is a host's tag as HostTag writes it: every byte kept or written as '%' and two digits, and only
