@@ -429,16 +429,19 @@ std::istream& QenStr::ReadLine(std::istream& in, LineCut* cut) {
     bool skipped = false;
     if (in.fail() && !in.eof() && in.gcount() == kMaxLine) {
         // The line did not fit: keep what was read and skip the rest of it, so that the stream stays good
-        // and the next call reads the next line. The buffer is asked directly so that looking ahead at the
-        // end of the input leaves the stream's state alone; a buffer that fails to read (throws, as the
-        // stream's own operations would catch) makes the stream bad.
+        // and the next call reads the next line. Carriage returns that end the line are part of its line end
+        // (CR LF, and CR CR LF as Windows' text mode writes a CR LF), so a rest of nothing else skips nothing.
+        // The buffer is asked directly so that looking ahead at the end of the input leaves the stream's state
+        // alone; a buffer that fails to read (throws, as the stream's own operations would catch) makes the
+        // stream bad.
         full = true;
         in.clear();
         std::streambuf* buffer = in.rdbuf();
         try {
-            const bool carriageReturn = buffer->sgetc() == '\r' && buffer->sbumpc() == '\r';
+            while (buffer->sgetc() == '\r')
+                buffer->sbumpc();
             const int next = buffer->sgetc();
-            skipped = !(carriageReturn && (next == '\n' || next == std::char_traits<char>::eof()));
+            skipped = next != '\n' && next != std::char_traits<char>::eof();
         } catch (...) {
             in.setstate(std::ios::badbit);
             skipped = true;

@@ -2,6 +2,7 @@
 
 #include "platform/HostPath.h"
 #include "platform/OutOfMemory.h"
+#include "platform/Restarting.h"
 #include "platform/TemporaryFiles.h"
 #include "platform/TemporaryName.h"
 
@@ -31,13 +32,10 @@ mode_t ModeForTarget(const fs::path& target)
     return 0666 & ~mask;
 }
 
-// Syncs the descriptor's file, again when a signal interrupts the call.
+// Syncs the descriptor's file, again when a signal breaks the call off.
 bool Sync(int descriptor)
 {
-    int synced = 0;
-    while ((synced = ::fsync(descriptor)) != 0 && errno == EINTR) {
-    }
-    return synced == 0;
+    return Restarting([&] { return ::fsync(descriptor); }) == 0;
 }
 
 // Holds back every signal while a temporary file is being made, so that a handler that removes the listed files
@@ -92,7 +90,12 @@ bool ReplacingFile::Open(std::string_view windowsPath)
         errno = ENAMETOOLONG;
         return Abandon("cannot keep track of a temporary file beside " + target_.string());
     }
-    descriptor_ = ::mkstemp(listed);
+    // mkstemp fills in the pattern's last six characters: a try that a signal breaks off starts from them again.
+    const size_t filled = std::strlen(listed) - 6;
+    descriptor_ = Restarting([&] {
+        std::memcpy(listed + filled, "XXXXXX", 6);
+        return ::mkstemp(listed);
+    });
     if (descriptor_ < 0) {
         const int error = errno;
         UnlistTemporaryFile(listed);
@@ -115,9 +118,7 @@ bool ReplacingFile::Write(std::span<const uint8_t> bytes)
     if (descriptor_ < 0)
         return Fail("cannot write " + target_.string() + ": the file is not open");
     while (!bytes.empty()) {
-        const ssize_t written = ::write(descriptor_, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR)
-            continue;
+        const ssize_t written = Restarting([&] { return ::write(descriptor_, bytes.data(), bytes.size()); });
         if (written < 0)
             return Abandon("cannot write " + target_.string());
         bytes = bytes.subspan(static_cast<size_t>(written));
@@ -133,9 +134,8 @@ bool ReplacingFile::WriteAt(uint64_t offset, std::span<const uint8_t> bytes)
     if (offset > written_ || bytes.size() > written_ - offset)
         return Fail("cannot write " + target_.string() + ": a write past the bytes written");
     while (!bytes.empty()) {
-        const ssize_t written = ::pwrite(descriptor_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
-        if (written < 0 && errno == EINTR)
-            continue;
+        const ssize_t written = Restarting(
+            [&] { return ::pwrite(descriptor_, bytes.data(), bytes.size(), static_cast<off_t>(offset)); });
         if (written < 0)
             return Abandon("cannot write " + target_.string());
         bytes = bytes.subspan(static_cast<size_t>(written));
@@ -148,7 +148,8 @@ bool ReplacingFile::Seal()
 {
     if (descriptor_ < 0)
         return Fail("cannot write " + target_.string() + ": the file is not open");
-    if (::fchmod(descriptor_, ModeForTarget(target_)) != 0 || !Sync(descriptor_))
+    const mode_t mode = ModeForTarget(target_);
+    if (Restarting([&] { return ::fchmod(descriptor_, mode); }) != 0 || !Sync(descriptor_))
         return Abandon("cannot write " + target_.string());
     if (::close(std::exchange(descriptor_, -1)) != 0)
         return Abandon("cannot write " + target_.string());
@@ -161,7 +162,7 @@ bool ReplacingFile::Commit()
         return false;
     if (temporary_.empty())
         return Fail("cannot write " + target_.string() + ": the file is not open");
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0)
+    if (Restarting([&] { return ::rename(temporary_.c_str(), target_.c_str()); }) != 0)
         return Abandon("cannot replace " + target_.string());
     UnlistTemporaryFile(temporary_.native());
     temporary_.clear();

@@ -1,5 +1,7 @@
 #include "platform/FolderLock.h"
 
+#include "platform/Restarting.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <map>
@@ -34,11 +36,12 @@ bool FolderLock::Acquire(const std::filesystem::path& folder, Sharing sharing)
 {
     Release();
     lockRefused_ = false;
-    const int descriptor = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int descriptor =
+        Restarting([&] { return ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
     if (descriptor < 0)
         return false;
     struct stat status {};
-    if (::fstat(descriptor, &status) != 0) {
+    if (Restarting([&] { return ::fstat(descriptor, &status); }) != 0) {
         const int saved = errno;
         ::close(descriptor);
         errno = saved;
@@ -56,11 +59,8 @@ bool FolderLock::Acquire(const std::filesystem::path& folder, Sharing sharing)
         descriptor_ = held->second.descriptor;
         return true;
     }
-    int locked = 0;
     const int operation = sharing == Sharing::kShared ? LOCK_SH : LOCK_EX;
-    while ((locked = ::flock(descriptor, operation)) != 0 && errno == EINTR) {
-    }
-    if (locked != 0) {
+    if (Restarting([&] { return ::flock(descriptor, operation); }) != 0) {
         const int saved = errno;
         lockRefused_ = true;
         ::close(descriptor);

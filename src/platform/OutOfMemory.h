@@ -33,16 +33,3 @@ FileFailureHandler SetFileFailureHandler(FileFailureHandler handler);
 void CheckFileFailure(FileFailure failure, const std::filesystem::path& path, int errnoValue);
 // The handler, with a reason of the caller's.
 void ReportFileFailure(FileFailure failure, const std::filesystem::path& path, const char* reason);
-
-// Opens file through open, a call that answers whether it opened (a bool, a pointer), and hands the answer on;
-// a failure goes through CheckFileFailure first. Every file open of the builds goes through it, so a lack of
-// memory never reads as a missing or unreadable file, nor a file that cannot be opened as one that is not there.
-template <typename Open>
-auto OpenFileWith(const std::filesystem::path& file, Open&& open)
-{
-    errno = 0;
-    auto opened = open();
-    if (!opened)
-        CheckFileFailure(FileFailure::kOpen, file, errno);
-    return opened;
-}

@@ -35,11 +35,21 @@ std::uint64_t Fnv1a(std::string_view bytes)
     return digest;
 }
 
+// A UTF-8 character's second, third or fourth byte.
+bool IsContinuationByte(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
 std::string NamePart(const std::string& targetName)
 {
     if (targetName.size() <= kWholeNameLimit)
         return targetName;
-    std::string part = targetName.substr(0, kShortenedKept) + "~";
+    // Cut between two characters, never inside one: the bytes left of a cut character are no name to show.
+    size_t kept = kShortenedKept;
+    while (kept > 0 && IsContinuationByte(targetName[kept]))
+        --kept;
+    std::string part = targetName.substr(0, kept) + std::string(kShortenedKept - kept, '~') + "~";
     const std::uint64_t digest = Fnv1a(targetName);
     for (int shift = 60; shift >= 0; shift -= 4)
         part += "0123456789abcdef"[(digest >> shift) & 0xF];

@@ -13,9 +13,10 @@
 // another program's ".Cobra.car.a8ZkQ1") is never taken for one; the host and the process say who made the file,
 // so a file left by a process that is gone can be told from the file of a writer still at work.
 //
-// - The name part is the file's own name when that has at most 30 bytes. A longer name gives its first 14 bytes,
-//   "~" and the 16 lower-case hexadecimal digits of its 64-bit FNV-1a digest: 31 bytes, so a shortened part never
-//   equals a whole one. With the longest host tag (3 x 64 bytes) and the longest process id (10 digits) a
+// - The name part is the file's own name when that has at most 30 bytes. A longer name gives its first 14 bytes
+//   (fewer when the 15th byte continues a UTF-8 character, which is never cut: one '~' stands for each byte left
+//   out), "~" and the 16 lower-case hexadecimal digits of its 64-bit FNV-1a digest: 31 bytes, so a shortened part
+//   never equals a whole one. With the longest host tag (3 x 64 bytes) and the longest process id (10 digits) a
 //   temporary name then has at most 255 bytes (NAME_MAX): it fits whenever the file's own name does, and the name
 //   part depends on the file's name alone, so every process on every host names a file's temporaries alike.
 // - The host tag is the host's name with every byte but the letters, the digits, '.' and '-' written as '%' and

@@ -205,18 +205,17 @@ bool TagFileWriter::WriteFile(int tag, const QenStr& path)
     ReadingFile in;
     if (!host || !OpenToRead(in, *host))
         return false;
-    std::error_code error;
-    const uintmax_t size = fs::file_size(*host, error);
-    if (error || size > embedLimit_)
-        return false;
-    // Read in blocks up to the limit, not by the size seen above: the file may grow while it is read.
+    // Read in blocks to the end of the file, up to the limit: the size the file system gives is a hint only.
     std::vector<uint8_t> bytes;
     std::vector<char> block(kReadBlock);
     while (in) {
         in.read(block.data(), static_cast<std::streamsize>(block.size()));
         const auto got = static_cast<size_t>(in.gcount());
-        if (got > embedLimit_ - bytes.size())
+        if (got > embedLimit_ - bytes.size()) {
+            Fail(host->string() + " is larger than " + std::to_string(embedLimit_) +
+                 " bytes, the most a file can be embedded with");
             return false;
+        }
         bytes.insert(bytes.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(got));
     }
     if (in.bad())

@@ -2,6 +2,7 @@
 
 #include "foundation/Debug.h"
 #include "platform/OutOfMemory.h"
+#include "platform/Restarting.h"
 #include "platform/TemporaryFiles.h"
 
 #include <climits>
@@ -43,9 +44,7 @@ volatile std::sig_atomic_t startingError = -1;
 bool WriteWhole(int descriptor, const char* text, size_t size)
 {
     while (size > 0) {
-        const ssize_t written = descriptor >= 0 ? ::write(descriptor, text, size) : -1;
-        if (written < 0 && errno == EINTR)
-            continue;
+        const ssize_t written = descriptor >= 0 ? Restarting([&] { return ::write(descriptor, text, size); }) : -1;
         if (written <= 0)
             return false;
         text += written;
@@ -198,7 +197,7 @@ RunEnding::RunEnding()
 
 void RunEnding::WriteInto(const std::filesystem::path& log)
 {
-    logDescriptor = ::open(log.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    logDescriptor = Restarting([&] { return ::open(log.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC); });
 }
 
 void RunEnding::LogLost(int error)

@@ -2,6 +2,7 @@
 
 #include "platform/HostPath.h"
 #include "platform/OutOfMemory.h"
+#include "platform/Restarting.h"
 
 #include <cerrno>
 #include <iostream>
@@ -16,7 +17,8 @@ bool TorvaneLog::Open()
     Close();
     path_ = HostPathForWriting(kFileName);
     errno = 0;
-    if (file_.open(path_, std::ios::out | std::ios::trunc | std::ios::binary) == nullptr) {
+    const auto open = [&] { return file_.open(path_, std::ios::out | std::ios::trunc | std::ios::binary) ? 0 : -1; };
+    if (Restarting(open) != 0) {
         CheckForOutOfMemory(errno);
         return false;
     }

@@ -487,7 +487,10 @@ TEST(QenStrTest, ReadLineSaysWhenAndWhyItCutALine) {
         {"1023 and CR at the end", l1023 + "\r", Cut::kWhole, 1023},
         {"1024", l1023 + "c\nx", Cut::kTooLong, 1023},
         {"1023, CR and more", l1023 + "\rc\nx", Cut::kTooLong, 1023},
-        {"1023, CR CR LF", l1023 + "\r\r\nx", Cut::kTooLong, 1023},
+        // Windows' text mode writes a CR LF as CR CR LF: the carriage returns that end a line are its line end.
+        {"1023, CR CR LF", l1023 + "\r\r\nx", Cut::kWhole, 1023},
+        {"1023, CR CR at the end", l1023 + "\r\r", Cut::kWhole, 1023},
+        {"1023, CR CR and more", l1023 + "\r\rc\nx", Cut::kTooLong, 1023},
         {"long last line", std::string(3000, 'd'), Cut::kTooLong, 1023},
         {"NUL inside a value", "Cost: 15" + nul + "0, 220\nx", Cut::kAtNul, 8},
         {"NUL first", nul + "abc\nx", Cut::kAtNul, 0},

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -110,7 +111,7 @@ TEST_F(ReadingFileTest, LinesAreReadAsFromAnyStream)
     EXPECT_FALSE(in.bad());
 }
 
-// A file that is not there is no failure; every other reason not to read a file is reported, with the path and the
+// A name is absent only when there is no entry of that name: a file that is not there is no failure; every other reason not to read a file is reported, with the path and the
 // reason, and the open fails.
 TEST_F(ReadingFileTest, OpeningSaysWhyAFileThatIsThereCannotBeRead)
 {
@@ -120,6 +121,11 @@ TEST_F(ReadingFileTest, OpeningSaysWhyAFileThatIsThereCannotBeRead)
     fs::create_symlink("loop", loop);
     const fs::path pipe = folder.Path() / "pipe";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const fs::path nowhere = folder.Path() / "nowhere";
+    fs::create_symlink("absent.txt", nowhere);
+    // Opened to be looked at, never waited on for a writer.
+    const fs::path toPipe = folder.Path() / "to-pipe";
+    fs::create_symlink("pipe", toPipe);
     struct Case {
         const char* name;
         fs::path path;
@@ -133,6 +139,8 @@ TEST_F(ReadingFileTest, OpeningSaysWhyAFileThatIsThereCannotBeRead)
         {"a folder", inner, "Is a directory"},
         {"a link to itself", loop, "Too many levels of symbolic links"},
         {"a pipe", pipe, "Not a regular file"},
+        {"a link to a pipe", toPipe, "Not a regular file"},
+        {"a link that leads nowhere", nowhere, "Dangling symbolic link"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -167,6 +175,33 @@ TEST_F(ReadingFileTest, AReadThatFailsIsReportedAndMakesTheStreamBad)
         EXPECT_TRUE(in.bad());
         EXPECT_EQ(reported, (std::vector<Reported>{{FileFailure::kRead, memory.string(), "Input/output error"}}));
     }
+}
+
+// The size the file system gives is a hint only: /proc gives 0 for files that hold bytes, and the whole file is
+// read, by reads to its end and by a seek from its end alike. A seek before the start is refused as no failure of
+// the file's.
+TEST_F(ReadingFileTest, TheEndIsWhereReadingFindsItWhateverSizeTheFileSystemGives)
+{
+    // The command line of this test program, which stays as it is while it runs.
+    const fs::path commandLine = "/proc/self/cmdline";
+    if (!fs::exists(commandLine))
+        GTEST_SKIP() << "no /proc";
+    ASSERT_EQ(fs::file_size(commandLine), 0u);
+    ReadingFile in;
+    ASSERT_TRUE(OpenToRead(in, commandLine));
+    const std::string whole(std::istreambuf_iterator<char>(in), {});
+    EXPECT_NE(whole.find("ReadingFile"), std::string::npos) << whole;
+    in.clear();
+    in.seekg(0, std::ios_base::end);
+    EXPECT_EQ(in.tellg(), static_cast<std::streamoff>(whole.size()));
+    in.seekg(-4, std::ios_base::end);
+    std::string tail(4, '\0');
+    in.read(tail.data(), 4);
+    EXPECT_EQ(tail, whole.substr(whole.size() - 4));
+    in.seekg(-1, std::ios_base::beg);
+    EXPECT_TRUE(in.fail());
+    EXPECT_FALSE(in.bad());
+    EXPECT_TRUE(reported.empty());
 }
 
 }  // namespace

@@ -7,9 +7,18 @@
 //                                   fail (std::ifstream and std::ofstream open through fopen, folder listings
 //                                   through openat or opendir), with the error QUORREL_FAIL_ERROR;
 //   QUORREL_FAIL_LISTING=text       the same for opendir, and open and openat of a folder (O_DIRECTORY), alone;
-//   QUORREL_FAIL_READING=text       read of a descriptor whose file's name contains text fails, with that error;
+//   QUORREL_FAIL_READING=text       read and pread of a descriptor whose file's name contains text fail, with that
+//                                   error;
+//   QUORREL_FAIL_SEEKING=text       lseek of a descriptor whose file's name contains text fails, with that error;
+//   QUORREL_FAIL_STATTING=text      fstat of a descriptor whose file's name contains text, and stat, lstat and
+//                                   fstatat of such a name, fail with that error;
 //   QUORREL_FAIL_REMOVING=text      unlink of a file whose name contains text fails, with that error.
 //   QUORREL_FAIL_ERROR=number       errno number; ENOMEM, as fopen fails when it cannot allocate, by default.
+//   QUORREL_FAIL_ONCE               each of the calls chosen above fails the first time only (a signal's EINTR).
+//   QUORREL_SIZE_OF=text            the stat calls give the size QUORREL_SIZE (bytes) for a file whose name
+//                                   contains text, as some file systems do (/proc, /sys, FUSE).
+//   QUORREL_FIFO_AT_OPENING=text    a file whose name contains text is replaced by a FIFO right before open or
+//                                   openat opens it, as another process could between a look at it and its open.
 //   QUORREL_NO_MEMORY_AFTER_MKSTEMP the first allocation after a temporary file is made fails.
 //   QUORREL_NO_MEMORY_AFTER_RENAME  every allocation after a file is renamed fails.
 
@@ -22,6 +31,8 @@
 #include <string_view>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <iterator>
+#include <sys/stat.h>
 #include <unistd.h>
 
 extern "C" void* __libc_malloc(size_t size);
@@ -43,6 +54,13 @@ using Opendir = DIR* (*)(const char*);
 using Make = int (*)(char*);
 using Rename = int (*)(const char*, const char*);
 using Read = ssize_t (*)(int, void*, size_t);
+using ReadAt = ssize_t (*)(int, void*, size_t, off_t);
+using Seek = off_t (*)(int, off_t, int);
+using StatPath = int (*)(const char*, struct stat*);
+using StatDescriptor = int (*)(int, struct stat*);
+using StatDescriptor64 = int (*)(int, struct stat64*);
+using StatAt = int (*)(int, const char*, struct stat*, int);
+using StatAt64 = int (*)(int, const char*, struct stat64*, int);
 using Unlink = int (*)(const char*);
 
 Fopen realFopen = nullptr;
@@ -53,6 +71,16 @@ Opendir realOpendir = nullptr;
 Make realMkstemp = nullptr;
 Rename realRename = nullptr;
 Read realRead = nullptr;
+ReadAt realPread = nullptr;
+ReadAt realPread64 = nullptr;
+Seek realLseek = nullptr;
+Seek realLseek64 = nullptr;
+StatPath realStat = nullptr;
+StatPath realLstat = nullptr;
+StatDescriptor realFstat = nullptr;
+StatDescriptor64 realFstat64 = nullptr;
+StatAt realFstatat = nullptr;
+StatAt64 realFstatat64 = nullptr;
 Unlink realUnlink = nullptr;
 
 // Every real function is looked up before the program starts, while nothing fails yet.
@@ -66,6 +94,16 @@ __attribute__((constructor)) void LookUp()
     realMkstemp = reinterpret_cast<Make>(::dlsym(RTLD_NEXT, "mkstemp"));
     realRename = reinterpret_cast<Rename>(::dlsym(RTLD_NEXT, "rename"));
     realRead = reinterpret_cast<Read>(::dlsym(RTLD_NEXT, "read"));
+    realPread = reinterpret_cast<ReadAt>(::dlsym(RTLD_NEXT, "pread"));
+    realPread64 = reinterpret_cast<ReadAt>(::dlsym(RTLD_NEXT, "pread64"));
+    realLseek = reinterpret_cast<Seek>(::dlsym(RTLD_NEXT, "lseek"));
+    realLseek64 = reinterpret_cast<Seek>(::dlsym(RTLD_NEXT, "lseek64"));
+    realStat = reinterpret_cast<StatPath>(::dlsym(RTLD_NEXT, "stat"));
+    realLstat = reinterpret_cast<StatPath>(::dlsym(RTLD_NEXT, "lstat"));
+    realFstat = reinterpret_cast<StatDescriptor>(::dlsym(RTLD_NEXT, "fstat"));
+    realFstat64 = reinterpret_cast<StatDescriptor64>(::dlsym(RTLD_NEXT, "fstat64"));
+    realFstatat = reinterpret_cast<StatAt>(::dlsym(RTLD_NEXT, "fstatat"));
+    realFstatat64 = reinterpret_cast<StatAt64>(::dlsym(RTLD_NEXT, "fstatat64"));
     realUnlink = reinterpret_cast<Unlink>(::dlsym(RTLD_NEXT, "unlink"));
     if (const char* from = std::getenv("QUORREL_FAIL_ALLOCATIONS_FROM"))
         failFrom = std::strtoul(from, nullptr, 10);
@@ -101,20 +139,36 @@ bool AllocationFails()
     return false;
 }
 
-// Whether the call chosen by the variable fails on path; errno is set when it does.
-bool Fails(const char* variable, const char* path)
+// Whether the variable names text that the last component of path contains (a folder's named with or without
+// a final '/').
+bool Chosen(const char* variable, const char* path)
 {
     const char* text = std::getenv(variable);
     if (text == nullptr || path == nullptr)
         return false;
-    // The last component, a folder's named with or without a final '/'.
     std::string_view name(path);
     while (name.size() > 1 && name.back() == '/')
         name.remove_suffix(1);
     if (const size_t slash = name.rfind('/'); slash != std::string_view::npos)
         name.remove_prefix(slash + 1);
-    if (name.find(text) == std::string_view::npos)
+    return name.find(text) != std::string_view::npos;
+}
+
+// Whether the call chosen by the variable fails on path; errno is set when it does.
+bool Fails(const char* variable, const char* path)
+{
+    if (!Chosen(variable, path))
         return false;
+    // With QUORREL_FAIL_ONCE, the calls each variable chooses fail once.
+    static std::string_view failedOnce[8];
+    if (std::getenv("QUORREL_FAIL_ONCE") != nullptr) {
+        size_t slot = 0;
+        while (slot < std::size(failedOnce) && !failedOnce[slot].empty() && failedOnce[slot] != variable)
+            ++slot;
+        if (slot == std::size(failedOnce) || failedOnce[slot] == variable)
+            return false;
+        failedOnce[slot] = variable;
+    }
     const char* error = std::getenv("QUORREL_FAIL_ERROR");
     errno = error != nullptr ? std::atoi(error) : ENOMEM;
     return true;
@@ -125,19 +179,50 @@ bool OpenFails(const char* path, int flags)
     return Fails("QUORREL_FAIL_OPENING", path) || ((flags & O_DIRECTORY) != 0 && Fails("QUORREL_FAIL_LISTING", path));
 }
 
-// Whether reading the descriptor fails: its file is named by /proc/self/fd.
-bool ReadFails(int descriptor)
+// The path of the descriptor's file, as /proc/self/fd names it; false when it does not.
+bool PathOf(int descriptor, char (&path)[4096])
 {
-    if (std::getenv("QUORREL_FAIL_READING") == nullptr)
-        return false;
     char link[64];
     std::snprintf(link, sizeof link, "/proc/self/fd/%d", descriptor);
-    char path[4096];
     const ssize_t length = ::readlink(link, path, sizeof path - 1);
     if (length < 0)
         return false;
     path[length] = '\0';
-    return Fails("QUORREL_FAIL_READING", path);
+    return true;
+}
+
+// Whether the call chosen by the variable fails on the descriptor's file.
+bool FailsOn(const char* variable, int descriptor)
+{
+    char path[4096];
+    return std::getenv(variable) != nullptr && PathOf(descriptor, path) && Fails(variable, path);
+}
+
+// The size the stat calls give for the file at path: QUORREL_SIZE when the file is chosen by QUORREL_SIZE_OF.
+template <typename Status>
+int Resized(int result, const char* path, Status* status)
+{
+    const char* size = std::getenv("QUORREL_SIZE");
+    if (result == 0 && Chosen("QUORREL_SIZE_OF", path))
+        status->st_size = static_cast<off_t>(size != nullptr ? std::strtoll(size, nullptr, 10) : 0);
+    return result;
+}
+
+template <typename Status>
+int ResizedOn(int result, int descriptor, Status* status)
+{
+    char path[4096];
+    return std::getenv("QUORREL_SIZE_OF") != nullptr && PathOf(descriptor, path) ? Resized(result, path, status)
+                                                                                  : result;
+}
+
+// Puts a FIFO in place of the file at path when it is chosen to be replaced so.
+void ReplaceByFifo(const char* path)
+{
+    if (Chosen("QUORREL_FIFO_AT_OPENING", path)) {
+        realUnlink(path);
+        ::mkfifo(path, 0600);
+    }
 }
 
 mode_t ModeOf(int flags, va_list arguments)
@@ -163,7 +248,10 @@ extern "C" int open(const char* path, int flags, ...)
     va_start(arguments, flags);
     const mode_t mode = ModeOf(flags, arguments);
     va_end(arguments);
-    return OpenFails(path, flags) ? -1 : realOpen(path, flags, mode);
+    if (OpenFails(path, flags))
+        return -1;
+    ReplaceByFifo(path);
+    return realOpen(path, flags, mode);
 }
 
 extern "C" int openat(int folder, const char* path, int flags, ...)
@@ -172,7 +260,10 @@ extern "C" int openat(int folder, const char* path, int flags, ...)
     va_start(arguments, flags);
     const mode_t mode = ModeOf(flags, arguments);
     va_end(arguments);
-    return OpenFails(path, flags) ? -1 : realOpenat(folder, path, flags, mode);
+    if (OpenFails(path, flags))
+        return -1;
+    ReplaceByFifo(path);
+    return realOpenat(folder, path, flags, mode);
 }
 
 extern "C" DIR* opendir(const char* path)
@@ -182,7 +273,59 @@ extern "C" DIR* opendir(const char* path)
 
 extern "C" ssize_t read(int descriptor, void* buffer, size_t count)
 {
-    return ReadFails(descriptor) ? -1 : realRead(descriptor, buffer, count);
+    return FailsOn("QUORREL_FAIL_READING", descriptor) ? -1 : realRead(descriptor, buffer, count);
+}
+
+extern "C" ssize_t pread(int descriptor, void* buffer, size_t count, off_t offset)
+{
+    return FailsOn("QUORREL_FAIL_READING", descriptor) ? -1 : realPread(descriptor, buffer, count, offset);
+}
+
+extern "C" ssize_t pread64(int descriptor, void* buffer, size_t count, off_t offset)
+{
+    return FailsOn("QUORREL_FAIL_READING", descriptor) ? -1 : realPread64(descriptor, buffer, count, offset);
+}
+
+extern "C" off_t lseek(int descriptor, off_t offset, int whence)
+{
+    return FailsOn("QUORREL_FAIL_SEEKING", descriptor) ? -1 : realLseek(descriptor, offset, whence);
+}
+
+extern "C" off_t lseek64(int descriptor, off_t offset, int whence)
+{
+    return FailsOn("QUORREL_FAIL_SEEKING", descriptor) ? -1 : realLseek64(descriptor, offset, whence);
+}
+
+extern "C" int stat(const char* path, struct stat* status)
+{
+    return Fails("QUORREL_FAIL_STATTING", path) ? -1 : Resized(realStat(path, status), path, status);
+}
+
+extern "C" int lstat(const char* path, struct stat* status)
+{
+    return Fails("QUORREL_FAIL_STATTING", path) ? -1 : Resized(realLstat(path, status), path, status);
+}
+
+extern "C" int fstat(int descriptor, struct stat* status)
+{
+    return FailsOn("QUORREL_FAIL_STATTING", descriptor) ? -1 : ResizedOn(realFstat(descriptor, status), descriptor, status);
+}
+
+extern "C" int fstat64(int descriptor, struct stat64* status)
+{
+    return FailsOn("QUORREL_FAIL_STATTING", descriptor) ? -1
+                                                        : ResizedOn(realFstat64(descriptor, status), descriptor, status);
+}
+
+extern "C" int fstatat(int folder, const char* path, struct stat* status, int flags)
+{
+    return Fails("QUORREL_FAIL_STATTING", path) ? -1 : Resized(realFstatat(folder, path, status, flags), path, status);
+}
+
+extern "C" int fstatat64(int folder, const char* path, struct stat64* status, int flags)
+{
+    return Fails("QUORREL_FAIL_STATTING", path) ? -1
+                                                : Resized(realFstatat64(folder, path, status, flags), path, status);
 }
 
 extern "C" int unlink(const char* path)

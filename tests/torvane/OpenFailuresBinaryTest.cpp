@@ -6,6 +6,7 @@
 // with ModelNumber == 7", a spec that could not be read as an empty car built with exit code 0, a sound as no
 // sound, a picture as a bad one, a job folder as empty.
 
+#include "support/ArchiveBuilder.h"
 #include "support/FileBytes.h"
 #include "support/FolderNames.h"
 #include "support/Preloading.h"
@@ -16,6 +17,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <iterator>
+#include <sys/stat.h>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -221,6 +224,279 @@ TEST(OpenFailuresBinaryTest, AFileThatIsAFolderOrABrokenLinkIsNamedWithTheReason
     }
     // Repaired, the car builds again.
     EXPECT_EQ(RunProgramIn(QR_TORVANE_BINARY, samples.Path(), {"Cobra"}, "Torvane.log").exitCode, 0);
+}
+
+// The files the three sample builds take, each with a text that only its name contains and the path a fatal
+// message names it by (the staged car's ends in characters chosen when it is made).
+struct Input {
+    const char* argument;
+    const char* output;
+    const char* name;
+    const char* path;
+};
+const Input kInputs[] = {
+    {"Cobra", "Data/Cars/Cobra.car", "Cobra.spec", "Data/Cars/Cobra/Cobra.spec"},
+    {"Cobra", "Data/Cars/Cobra.car", "Cobra.3ds", "Data/Cars/Cobra/Cobra.3ds"},
+    {"Cobra", "Data/Cars/Cobra.car", "metal.bmp", "Data/Cars/Cobra/metal.bmp"},
+    {"Cobra", "Data/Cars/Cobra.car", "bodytex.jpg", "Data/Cars/Cobra/bodytex.jpg"},
+    {"Cobra", "Data/Cars/Cobra.car", "start.wav", "Data/Cars/Cobra/start.wav"},
+    // The staged car, read back by the car check.
+    {"Cobra", "Data/Cars/Cobra.car", ".Cobra.car.", "Data/Cars/.Cobra.car.quorrel-tmp~"},
+    {"Stickers.dpk", "Data/Decals/Stickers.dpk", "Stickers.txt", "Data/Decals/Stickers/Stickers.txt"},
+    {"Stickers.dpk", "Data/Decals/Stickers.dpk", "star.bmp", "Data/Decals/Stickers/star.bmp"},
+    {"Stickers.dpk", "Data/Decals/Stickers.dpk", "flame.png", "Data/Decals/Stickers/flame.png"},
+    {"Jobs.jpk", "Data/Jobs/Jobs.jpk", "Starter.job", "Data/Jobs/Jobs/Starter.job"},
+    {"Jobs.jpk", "Data/Jobs/Jobs.jpk", "Tidy.job", "Data/Jobs/Jobs/Tidy.job"},
+    {"Jobs.jpk", "Data/Jobs/Jobs.jpk", "car.bmp", "Data/Jobs/Jobs/car.bmp"},
+    {"Jobs.jpk", "Data/Jobs/Jobs.jpk", "face.bmp", "Data/Jobs/Jobs/face.bmp"},
+    {"Jobs.jpk", "Data/Jobs/Jobs.jpk", "nag.png", "Data/Jobs/Jobs/nag.png"},
+    // A car file whose fees the jobs build derives.
+    {"Jobs.jpk", "Data/Jobs/Jobs.jpk", "Cobra.car", "Data/Cars/Cobra.car"},
+};
+
+ProgramSettings Preloaded(std::vector<std::pair<std::string, std::string>> environment)
+{
+    ProgramSettings settings;
+    settings.environment = std::move(environment);
+    settings.environment.emplace_back("LD_PRELOAD", QR_MEMORY_FAILURES);
+    return settings;
+}
+
+// Puts an earlier output in place, runs the build and checks that it finished with the output the samples build.
+void ExpectBuiltAlike(const fs::path& samples, const Input& input, const ProgramSettings& settings)
+{
+    const fs::path output = samples / input.output;
+    const std::vector<uint8_t> built = ReadFileBytes(output);
+    WriteFileText(output, kEarlier);
+    const ProgramRun run = RunProgramIn(QR_TORVANE_BINARY, samples, {input.argument}, "Torvane.log", settings);
+    EXPECT_EQ(run.exitCode, 0) << run.log;
+    EXPECT_TRUE(run.log.ends_with("Finished successfully.. Possibly.0")) << run.log;
+    EXPECT_TRUE(ReadFileBytes(output) == built) << "the output differs";
+    WriteFileBytes(output, built);
+}
+
+// A file that cannot be looked at (stat) is named with the reason. Before, a sound, a car file the jobs build read
+// and the staged car the check read back were taken for missing ones.
+TEST(OpenFailuresBinaryTest, AFileThatCannotBeLookedAtIsNamedWithTheReason)
+{
+    SKIP_WHERE_NOTHING_CAN_BE_PRELOADED();
+    const BuiltSamples samples;
+    for (const Input& input : kInputs) {
+        ExpectEachErrorRefused(samples.Path(),
+                               {input.argument, input.output, std::string("Couldn't open file: ") + input.path},
+                               "QUORREL_FAIL_STATTING", input.name);
+    }
+}
+
+// Reads are made at the position the reader keeps, so no seek can fail. Before, a failing lseek read as "error
+// loading mesh", "not found", "Error loading bitmap resource" or "Couldn't find Auto ...", with no reason.
+TEST(OpenFailuresBinaryTest, NoFileIsReadThroughASeekThatCanFail)
+{
+    SKIP_WHERE_NOTHING_CAN_BE_PRELOADED();
+    const BuiltSamples samples;
+    for (const Input& input : kInputs) {
+        SCOPED_TRACE(input.name);
+        ExpectBuiltAlike(samples.Path(), input,
+                         Preloaded({{"QUORREL_FAIL_SEEKING", input.name}, {"QUORREL_FAIL_ERROR", std::to_string(EIO)}}));
+    }
+}
+
+// The size a file system gives for a file (/proc and /sys give 0, FUSE file systems what they like) is a hint only:
+// every file is read to its end. Before, a car file said to be empty was read as empty: the jobs build's car was
+// "not found", and so was the staged car the check read back.
+TEST(OpenFailuresBinaryTest, EveryFileIsReadToItsEndWhateverSizeTheFileSystemGives)
+{
+    SKIP_WHERE_NOTHING_CAN_BE_PRELOADED();
+    const BuiltSamples samples;
+    for (const Input& input : kInputs) {
+        for (const char* size : {"0", "1", "1073741824"}) {
+            SCOPED_TRACE(std::string(input.name) + " said to hold " + size + " bytes");
+            ExpectBuiltAlike(samples.Path(), input, Preloaded({{"QUORREL_SIZE_OF", input.name}, {"QUORREL_SIZE", size}}));
+        }
+    }
+}
+
+// An open that a signal breaks off (EINTR) is made again, as a read is. Before, it read as "Couldn't open file:
+// ... (Interrupted system call)". The folders the builds list, lock and write into are opened the same way.
+TEST(OpenFailuresBinaryTest, AnOpenThatASignalBreaksOffIsMadeAgain)
+{
+    SKIP_WHERE_NOTHING_CAN_BE_PRELOADED();
+    const BuiltSamples samples;
+    std::vector<Input> opened(std::begin(kInputs), std::end(kInputs));
+    opened.push_back({"Cobra", "Data/Cars/Cobra.car", "Cars", ""});
+    opened.push_back({"Jobs.jpk", "Data/Jobs/Jobs.jpk", "Jobs", ""});
+    opened.push_back({"Jobs.jpk", "Data/Jobs/Jobs.jpk", "Cars", ""});
+    for (const Input& input : opened) {
+        SCOPED_TRACE(input.name);
+        ExpectBuiltAlike(samples.Path(), input,
+                         Preloaded({{"QUORREL_FAIL_OPENING", input.name},
+                                    {"QUORREL_FAIL_ERROR", std::to_string(EINTR)},
+                                    {"QUORREL_FAIL_ONCE", "1"}}));
+    }
+}
+
+// A file put in place of one a build takes, between the look at it and its open, as a FIFO with no writer: named
+// at once. Before, the build waited for a writer for ever.
+TEST(OpenFailuresBinaryTest, AFifoPutInPlaceOfAFileRightBeforeItsOpenIsNamed)
+{
+    SKIP_WHERE_NOTHING_CAN_BE_PRELOADED();
+    for (const Input& input : kInputs) {
+        if (std::string(input.name) == ".Cobra.car.")
+            continue;
+        SCOPED_TRACE(input.name);
+        const BuiltSamples samples;
+        ProgramSettings settings = Preloaded({{"QUORREL_FIFO_AT_OPENING", input.name}});
+        StartedProgram program(QR_TORVANE_BINARY, samples.Path(), {input.argument}, settings);
+        ASSERT_EQ(program.WaitForStopOrEnd(60.0), StartedProgram::State::kEnded) << "the build waits for a writer";
+        const ProgramRun run = program.Wait("Torvane.log");
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(WithoutSourcePosition(LastLogLine(run.log)),
+                  std::string("FATAL ERROR: (position) Couldn't open file: ") + input.path + " (Not a regular file)");
+    }
+}
+
+// Another car file, which the car check reads for its id, that cannot be read or looked at: named. Before, a lseek,
+// read or stat that failed made the check pass over it, and a car sharing its id was built with exit code 0.
+TEST(OpenFailuresBinaryTest, ACarFileTheIdCheckCannotReadIsNamed)
+{
+    SKIP_WHERE_NOTHING_CAN_BE_PRELOADED();
+    const BuiltSamples samples;
+    // Another car file of the same id.
+    fs::copy_file(samples.Path() / "Data/Cars/Cobra.car", samples.Path() / "Data/Cars/Other.car");
+    const std::string shared = "Car id 7 is also used by the car file: Data\\Cars\\Other.car";
+    struct Case {
+        const char* variable;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"QUORREL_FAIL_SEEKING", shared},
+        {"QUORREL_FAIL_READING", "Couldn't read file: Data/Cars/Other.car (Input/output error)"},
+        {"QUORREL_FAIL_STATTING", "Couldn't open file: Data/Cars/Other.car (Input/output error)"},
+        {"QUORREL_FAIL_OPENING", "Couldn't open file: Data/Cars/Other.car (Input/output error)"},
+        {"QUORREL_SIZE_OF", shared},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.variable);
+        ExpectRefused(samples.Path(), {"Cobra", "Data/Cars/Cobra.car", c.message},
+                      Preloaded({{c.variable, "Other.car"}, {"QUORREL_FAIL_ERROR", std::to_string(EIO)}}));
+    }
+}
+
+// A name is absent only when its folder has no entry of that name. An entry that is there but cannot be read is
+// named, whether a text names it or a folder scan finds it (the jobs build's texts, the car files): a FIFO, a link
+// that leads nowhere or in a loop, a file whose read fails. Folders that a scan finds are passed over. Before, the
+// scans passed over all of these (a pack without the job, a car check without the car file), and a link leading
+// nowhere read as a missing file.
+TEST(OpenFailuresBinaryTest, AnEntryThatIsThereButCannotBeReadIsNamed)
+{
+    const BuiltSamples samples;
+    const fs::path data = samples.Path() / "Data";
+    const std::string loop = "Too many levels of symbolic links";
+    const bool withProc = fs::exists("/proc/self/mem");
+    struct Case {
+        const char* argument;
+        const char* output;
+        // Below the data folder: the entry put in place of a file, or beside the others.
+        const char* entry;
+        enum { kFifo, kLoop, kNowhere, kUnreadable, kFolder } kind;
+        // Empty: the build finishes with the output the samples build.
+        std::string message;
+    };
+    const Case cases[] = {
+        {"Jobs.jpk", "Data/Jobs/Jobs.jpk", "Jobs/Jobs/Starter.job", Case::kFifo,
+         "Couldn't open file: Data/Jobs/Jobs/Starter.job (Not a regular file)"},
+        {"Jobs.jpk", "Data/Jobs/Jobs.jpk", "Jobs/Jobs/Starter.job", Case::kLoop,
+         "Couldn't open file: Data/Jobs/Jobs/Starter.job (" + loop + ")"},
+        {"Jobs.jpk", "Data/Jobs/Jobs.jpk", "Jobs/Jobs/Starter.job", Case::kNowhere,
+         "Couldn't open file: Data/Jobs/Jobs/Starter.job (Dangling symbolic link)"},
+        {"Jobs.jpk", "Data/Jobs/Jobs.jpk", "Jobs/Jobs/More.job", Case::kFolder, ""},
+        {"Jobs.jpk", "Data/Jobs/Jobs.jpk", "Cars/Cobra.car", Case::kUnreadable,
+         "Couldn't read file: Data/Cars/Cobra.car (Input/output error)"},
+        {"Jobs.jpk", "Data/Jobs/Jobs.jpk", "Cars/Other.car", Case::kFifo,
+         "Couldn't open file: Data/Cars/Other.car (Not a regular file)"},
+        {"Cobra", "Data/Cars/Cobra.car", "Cars/Other.car", Case::kFifo,
+         "Couldn't open file: Data/Cars/Other.car (Not a regular file)"},
+        {"Cobra", "Data/Cars/Cobra.car", "Cars/Other.car", Case::kLoop,
+         "Couldn't open file: Data/Cars/Other.car (" + loop + ")"},
+        {"Cobra", "Data/Cars/Cobra.car", "Cars/Other.car", Case::kNowhere,
+         "Couldn't open file: Data/Cars/Other.car (Dangling symbolic link)"},
+        {"Cobra", "Data/Cars/Cobra.car", "Cars/Other.car", Case::kUnreadable,
+         "Couldn't read file: Data/Cars/Other.car (Input/output error)"},
+        {"Cobra", "Data/Cars/Cobra.car", "Cars/Other.car", Case::kFolder, ""},
+        {"Cobra", "Data/Cars/Cobra.car", "Cars/Cobra/Cobra.spec", Case::kNowhere,
+         "Couldn't open file: Data/Cars/Cobra/Cobra.spec (Dangling symbolic link)"},
+        {"Cobra", "Data/Cars/Cobra.car", "Cars/Cobra/metal.bmp", Case::kFifo,
+         "Couldn't open file: Data/Cars/Cobra/metal.bmp (Not a regular file)"},
+        {"Cobra", "Data/Cars/Cobra.car", "Cars/Cobra/metal.bmp", Case::kUnreadable,
+         "Couldn't read file: Data/Cars/Cobra/metal.bmp (Input/output error)"},
+        {"Cobra", "Data/Cars/Cobra.car", "Cars/Cobra/start.wav", Case::kNowhere,
+         "Couldn't open file: Data/Cars/Cobra/start.wav (Dangling symbolic link)"},
+        {"Stickers.dpk", "Data/Decals/Stickers.dpk", "Decals/Stickers/flame.png", Case::kFifo,
+         "Couldn't open file: Data/Decals/Stickers/flame.png (Not a regular file)"},
+        {"Jobs.jpk", "Data/Jobs/Jobs.jpk", "Jobs/Jobs/nag.png", Case::kNowhere,
+         "Couldn't open file: Data/Jobs/Jobs/nag.png (Dangling symbolic link)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.argument) + ", " + c.entry);
+        if (c.kind == Case::kUnreadable && !withProc)
+            continue;
+        const fs::path entry = data / c.entry;
+        const fs::path kept = samples.Path() / "kept";
+        const bool replaced = fs::exists(entry);
+        if (replaced)
+            fs::rename(entry, kept);
+        switch (c.kind) {
+        case Case::kFifo: ASSERT_EQ(::mkfifo(entry.c_str(), 0600), 0); break;
+        case Case::kLoop: fs::create_symlink(entry.filename(), entry); break;
+        case Case::kNowhere: fs::create_symlink("nowhere", entry); break;
+        // The first page of the process's memory is never mapped: every read of it fails.
+        case Case::kUnreadable: fs::create_symlink("/proc/self/mem", entry); break;
+        case Case::kFolder: fs::create_directory(entry); break;
+        }
+        if (c.message.empty())
+            ExpectBuiltAlike(samples.Path(), {c.argument, c.output, "", ""}, {});
+        else
+            ExpectRefused(samples.Path(), {c.argument, c.output, c.message});
+        fs::remove(entry);
+        if (replaced)
+            fs::rename(kept, entry);
+    }
+}
+
+// A sound too large to embed in the car file: named with the limit. Before, it was left out of the car without a
+// word.
+TEST(OpenFailuresBinaryTest, ASoundTooLargeToEmbedIsNamedWithTheLimit)
+{
+    const BuiltSamples samples;
+    const fs::path sound = samples.Path() / "Data/Cars/Cobra/start.wav";
+    const std::vector<uint8_t> kept = ReadFileBytes(sound);
+    // 64 MiB and one byte, a sparse file: its bytes cost nothing to write.
+    fs::resize_file(sound, 67'108'865);
+    ExpectRefused(samples.Path(), {"Cobra", "Data/Cars/Cobra.car",
+                                   "Couldn't write file: Data\\Cars\\Cobra.car (Data/Cars/Cobra/start.wav is larger "
+                                   "than 67108864 bytes, the most a file can be embedded with)"});
+    WriteFileBytes(sound, kept);
+}
+
+// A decal picture read from a ".dat" archive beside the pack's folder: the archive is read as any other file, and a
+// failure to read or look at it is named. Before, a failing lseek read as "Error loading bitmap resource".
+TEST(OpenFailuresBinaryTest, AnArchiveThatCannotBeReadIsNamed)
+{
+    SKIP_WHERE_NOTHING_CAN_BE_PRELOADED();
+    const BuiltSamples samples;
+    const fs::path stickers = samples.Path() / "Data/Decals/Stickers";
+    WriteFileBytes(samples.Path() / "Data/Decals/Stickers.dat",
+                   ArchiveBuilder().Add("star.bmp", ReadFileBytes(stickers / "star.bmp")).Build());
+    fs::remove(stickers / "star.bmp");
+    const Input input = {"Stickers.dpk", "Data/Decals/Stickers.dpk", "Stickers.dat", "Data/Decals/Stickers.dat"};
+    const std::string eio = std::to_string(EIO);
+    ExpectBuiltAlike(samples.Path(), input, {});
+    ExpectBuiltAlike(samples.Path(), input, Preloaded({{"QUORREL_FAIL_SEEKING", input.name}, {"QUORREL_FAIL_ERROR", eio}}));
+    ExpectBuiltAlike(samples.Path(), input, Preloaded({{"QUORREL_SIZE_OF", input.name}, {"QUORREL_SIZE", "0"}}));
+    ExpectRefused(samples.Path(), {input.argument, input.output, "Couldn't read file: Data/Decals/Stickers.dat (Input/output error)"},
+                  Preloaded({{"QUORREL_FAIL_READING", input.name}, {"QUORREL_FAIL_ERROR", eio}}));
+    ExpectRefused(samples.Path(), {input.argument, input.output, "Couldn't open file: Data/Decals/Stickers.dat (Input/output error)"},
+                  Preloaded({{"QUORREL_FAIL_STATTING", input.name}, {"QUORREL_FAIL_ERROR", eio}}));
 }
 
 }  // namespace

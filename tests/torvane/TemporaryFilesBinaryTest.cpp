@@ -163,6 +163,31 @@ TEST(TemporaryFilesBinaryTest, CarsOfTheLongestNamesBuildAndTheirMessagesAreWhol
     }
 }
 
+// A car whose name is longer than a temporary name keeps whole, in characters of several bytes: the shortened
+// name cuts between two characters, never inside one, and a temporary file its own build left is found under it.
+// Before, the name kept the first two bytes of a character of three.
+TEST(TemporaryFilesBinaryTest, ShortenedNamesCutBetweenCharacters)
+{
+    const TempFolder folder;
+    fs::copy(kExamples, folder.Path(), fs::copy_options::recursive);
+    std::string name;
+    for (int i = 0; i < 20; ++i)
+        name += "\xE2\x82\xAC";  // U+20AC, the euro sign
+    const fs::path cars = folder.Path() / "Data/Cars";
+    fs::rename(cars / "Cobra", cars / name);
+    fs::rename(cars / name / "Cobra.spec", cars / name / (name + ".spec"));
+    // Of the 64 bytes of "<name>.car", the four characters within the first 14 bytes, "~" for each of the two
+    // bytes left out, "~" and the FNV-1a digest of the whole name.
+    const std::string namePart = name.substr(0, 12) + "~~~62adfa152a5eaba5";
+    const std::string left = "." + namePart + ".quorrel-tmp~" + HostTagOf(HostName()) + "~"
+                             + std::to_string(EndedProcess()) + "~aZ09xy";
+    WriteFileText(cars / left, "left by a run that died");
+
+    const ProgramRun run = RunProgramIn(QR_TORVANE_BINARY, folder.Path(), {name}, "Torvane.log");
+    EXPECT_EQ(run.exitCode, 0) << run.log;
+    EXPECT_EQ(FolderNames(cars), (std::vector<std::string>{name, name + ".car"}));
+}
+
 // A temporary file of a process gone that cannot be removed is named with the reason (a library put into the
 // binary with LD_PRELOAD makes its removal fail). Before, it was left without a word.
 TEST(TemporaryFilesBinaryTest, ATemporaryFileThatCannotBeRemovedIsNamedWithTheReason)
