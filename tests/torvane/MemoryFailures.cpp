@@ -12,6 +12,7 @@
 //   QUORREL_FAIL_SEEKING=text       lseek of a descriptor whose file's name contains text fails, with that error;
 //   QUORREL_FAIL_STATTING=text      fstat of a descriptor whose file's name contains text, and stat, lstat and
 //                                   fstatat of such a name, fail with that error;
+//   QUORREL_FAIL_FSTAT=text         fstat alone, of a file already open, fails so;
 //   QUORREL_FAIL_REMOVING=text      unlink of a file whose name contains text fails, with that error.
 //   QUORREL_FAIL_ERROR=number       errno number; ENOMEM, as fopen fails when it cannot allocate, by default.
 //   QUORREL_FAIL_ONCE               each of the calls chosen above fails the first time only (a signal's EINTR).
@@ -306,15 +307,20 @@ extern "C" int lstat(const char* path, struct stat* status)
     return Fails("QUORREL_FAIL_STATTING", path) ? -1 : Resized(realLstat(path, status), path, status);
 }
 
+// Whether fstat of the descriptor fails.
+bool FstatFails(int descriptor)
+{
+    return FailsOn("QUORREL_FAIL_STATTING", descriptor) || FailsOn("QUORREL_FAIL_FSTAT", descriptor);
+}
+
 extern "C" int fstat(int descriptor, struct stat* status)
 {
-    return FailsOn("QUORREL_FAIL_STATTING", descriptor) ? -1 : ResizedOn(realFstat(descriptor, status), descriptor, status);
+    return FstatFails(descriptor) ? -1 : ResizedOn(realFstat(descriptor, status), descriptor, status);
 }
 
 extern "C" int fstat64(int descriptor, struct stat64* status)
 {
-    return FailsOn("QUORREL_FAIL_STATTING", descriptor) ? -1
-                                                        : ResizedOn(realFstat64(descriptor, status), descriptor, status);
+    return FstatFails(descriptor) ? -1 : ResizedOn(realFstat64(descriptor, status), descriptor, status);
 }
 
 extern "C" int fstatat(int folder, const char* path, struct stat* status, int flags)

@@ -275,16 +275,18 @@ void ExpectBuiltAlike(const fs::path& samples, const Input& input, const Program
     WriteFileBytes(output, built);
 }
 
-// A file that cannot be looked at (stat) is named with the reason. Before, a sound, a car file the jobs build read
-// and the staged car the check read back were taken for missing ones.
+// A file that cannot be looked at (stat), before its open or after it, is named with the reason. Before, a sound,
+// a car file the jobs build read and the staged car the check read back were taken for missing ones.
 TEST(OpenFailuresBinaryTest, AFileThatCannotBeLookedAtIsNamedWithTheReason)
 {
     SKIP_WHERE_NOTHING_CAN_BE_PRELOADED();
     const BuiltSamples samples;
     for (const Input& input : kInputs) {
-        ExpectEachErrorRefused(samples.Path(),
-                               {input.argument, input.output, std::string("Couldn't open file: ") + input.path},
-                               "QUORREL_FAIL_STATTING", input.name);
+        for (const char* variable : {"QUORREL_FAIL_STATTING", "QUORREL_FAIL_FSTAT"}) {
+            ExpectEachErrorRefused(samples.Path(),
+                                   {input.argument, input.output, std::string("Couldn't open file: ") + input.path},
+                                   variable, input.name);
+        }
     }
 }
 
