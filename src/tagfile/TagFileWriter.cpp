@@ -12,7 +12,6 @@
 #include <new>
 #include <optional>
 #include <span>
-#include <system_error>
 #include <vector>
 
 namespace fs = std::filesystem;
