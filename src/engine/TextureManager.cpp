@@ -1,39 +1,35 @@
 #include "engine/TextureManager.h"
 
 #include <iostream>
+#include <string_view>
 
 #include "engine/Texture.h"
-
-std::string_view TextureManager::NameOfPlace::operator()(std::list<Texture*>::iterator place) const
-{
-    return (*place)->name.c_str();
-}
 
 Texture* TextureManager::Find(const char* name) const
 {
     if (name == nullptr)
         return nullptr;
-    const auto* place = byName_.Find(name);
-    return place == nullptr ? nullptr : **place;
+    const auto place = byName_.find(std::string_view(name));
+    return place == byName_.end() ? nullptr : *place->second;
 }
 
-const std::list<Texture*>::iterator* TextureManager::Place(const Texture* texture) const
+TextureManager::Index::const_iterator TextureManager::Place(const Texture* texture) const
 {
     if (texture == nullptr)
-        return nullptr;
-    const auto* place = byName_.Find(texture->name.c_str());
-    return place != nullptr && **place == texture ? place : nullptr;
+        return byName_.end();
+    const auto place = byName_.find(std::string_view(texture->name.c_str()));
+    return place != byName_.end() && *place->second == texture ? place : byName_.end();
 }
 
 bool TextureManager::Contains(const Texture* texture) const
 {
-    return Place(texture) != nullptr;
+    return Place(texture) != byName_.end();
 }
 
 void TextureManager::Hold(Texture* texture)
 {
     textures_.push_front(texture);
-    byName_.TryAdd(textures_.begin());
+    byName_.emplace(texture->name.c_str(), textures_.begin());
 }
 
 int TextureManager::LoadedFormat(int fileFormat)
@@ -104,23 +100,22 @@ void TextureManager::TakeAll(TextureManager& other)
 
 void TextureManager::RemoveIfHeld(const Texture* texture)
 {
-    const auto* place = Place(texture);
-    if (place == nullptr)
+    const auto place = Place(texture);
+    if (place == byName_.end())
         return;
-    const auto position = *place;
-    byName_.Remove(texture->name.c_str());
-    textures_.erase(position);
+    textures_.erase(place->second);
+    byName_.erase(place);
 }
 
 void TextureManager::Clear()
 {
     textures_.clear();
-    byName_.Clear();
+    byName_.clear();
 }
 
 std::list<Texture*> TextureManager::TakeList()
 {
-    byName_.Clear();
+    byName_.clear();
     std::list<Texture*> taken;
     taken.swap(textures_);
     return taken;

@@ -56,11 +56,6 @@ bool ReadTextureMap(LoadContext3DS& context, ByteReader& data, bool second)
 
 }  // namespace
 
-std::string_view LoadContext3DS::NameOfMaterial::operator()(const Material* material) const
-{
-    return material->name.c_str();
-}
-
 namespace Handler3DS {
 
 bool ReadMaterial(LoadContext3DS& context, ByteReader& data)
@@ -75,7 +70,7 @@ bool ReadMaterial(LoadContext3DS& context, ByteReader& data)
     context.additive = false;
     if (!ReadChunks3DS(context, data)) return false;
     context.materials.AddHead(material);
-    context.materialsByName.Set(material);
+    context.materialsByName.insert_or_assign(material->name.c_str(), material);
     switch (static_cast<int>(context.alpha) + 2 * static_cast<int>(context.additive)) {
     case 1: material->SetBlend(4, 5); break;
     case 2: material->SetBlend(1, 1); break;

@@ -110,13 +110,15 @@ bool ReadCamera(LoadContext3DS& context, ByteReader& data)
     context.madeObjects.push_back(camera);
     camera->name = node->name;
     context.cameras.AddHead(camera);
-    node->object = camera;
-    node->kind = Node3DS::kCamera;
     camera->SetZoom(FovFromDegrees(lens));
     context.nearValue = 0.0f;
     context.farValue = 1000.0f;
     if (!ReadChunks3DS(context, data)) return false;
     camera->SetFar(context.farValue);
+    // Taken as the node's object once its sub-chunks are read, as a light or mesh is: an object those make is
+    // replaced, not the camera while it is being read.
+    context.SetObject(*node, camera);
+    node->kind = Node3DS::kCamera;
     return true;
 }
 
@@ -149,7 +151,7 @@ bool ReadLight(LoadContext3DS& context, ByteReader& data)
     light->colour = context.colour;
     light->SetRange(context.farValue);
     light->SetIntensity(context.multiplier * 1.8f);
-    node->object = light;
+    context.SetObject(*node, light);
     node->kind = Node3DS::kLight;
     context.lights.AddHead(light);
     return true;
@@ -194,8 +196,7 @@ bool ReadTrimesh(LoadContext3DS& context, ByteReader& data)
             }
         }
     }
-    context.meshesToFinish.push_back(mesh);
-    node->object = mesh;
+    context.SetObject(*node, mesh);
     node->kind = Node3DS::kMesh;
     context.meshes.AddHead(mesh);
     return true;
@@ -260,14 +261,14 @@ bool ReadMaterialAssign(LoadContext3DS& context, ByteReader& data)
     if (!build || !build->facesOpen) return true;
     std::string text;
     if (!ReadString3DS(data, text)) return false;
-    Material* const* found = context.materialsByName.Find(text);
-    if (!found) return true;
+    const auto found = context.materialsByName.find(text);
+    if (found == context.materialsByName.end()) return true;
     const uint16_t count = data.U16LE();
     if (data.Failed() || count > data.Remaining() / 2) return false;
     for (uint16_t i = 0; i < count; ++i) {
         const uint16_t face = data.U16LE();
         if (face >= build->faceMaterials.size()) return false;
-        build->faceMaterials[face] = *found;
+        build->faceMaterials[face] = found->second;
     }
     return !data.Failed();
 }
@@ -292,23 +293,38 @@ bool ReadMatrix(LoadContext3DS& context, ByteReader& data)
 
 }  // namespace Handler3DS
 
+void LoadContext3DS::SetObject(Node3DS& node, Object3D* object)
+{
+    if (Object3D* before = node.object) {
+        switch (before->Type()) {
+        case Object3D::kCamera: cameras.Remove(static_cast<Camera*>(before)); break;
+        case Object3D::kLight: lights.Remove(static_cast<Light*>(before)); break;
+        default: meshes.Remove(static_cast<Mesh*>(before)); break;
+        }
+        madeObjects.erase(std::find(madeObjects.rbegin(), madeObjects.rend(), before).base() - 1);
+        delete before;
+    }
+    node.object = object;
+}
+
 namespace {
 
-// Taking pivots off one by one costs pivots x vertices subtractions. 2^24 of them take some milliseconds and leave
-// room for 256 pivots on a mesh of the most vertices a file can give (65535), far more than real scenes have. As
-// each vertex (12 bytes) and each pivot chunk (18 bytes) is read from the file, a mesh within this budget costs at
-// most about 140 subtractions per byte of the file, so the load stays linear in the file.
+// Taking pivots off one by one costs pivots x vertices subtractions. 2^24 of them for a whole load take some
+// milliseconds and leave room for 256 pivots on a mesh of the most vertices a file can give (65535), far more than
+// real scenes have. As each vertex (12 bytes) and each pivot chunk (18 bytes) is read from the file, this work
+// stays a bounded multiple of the file's size.
 constexpr std::size_t kPivotSubtractions = std::size_t{1} << 24;
 
-// Moves the vertices by minus each pivot in turn, in file order. Beyond the budget (only crafted files get there)
-// the pivots are summed in file order and the sum taken off once: this keeps the load linear, but rounds
-// differently from one pivot after another, by far more than the last place when the pivots cancel. One pivot is
-// always taken off as it stands.
-void MoveByPivots(Geometry& geometry, const std::vector<Vector3>& pivots)
+// Moves the vertices by minus each pivot in turn, in file order, while the load's budget of subtractions lasts.
+// Beyond it (only crafted files get there) the pivots are summed in file order and the sum taken off once: this
+// keeps the load linear, but rounds differently from one pivot after another, by far more than the last place
+// when the pivots cancel. One pivot comes off as it stands either way.
+void MoveByPivots(Geometry& geometry, const std::vector<Vector3>& pivots, std::size_t& budget)
 {
     const auto vertexCount = static_cast<std::size_t>(geometry.vertexCount);
     if (vertexCount == 0) return;
-    if (pivots.size() <= kPivotSubtractions / vertexCount) {
+    if (pivots.size() <= budget / vertexCount) {
+        budget -= pivots.size() * vertexCount;
         for (const Vector3& pivot : pivots)
             for (std::size_t i = 0; i < vertexCount; ++i) geometry.vertices[i].position -= pivot;
         return;
@@ -322,16 +338,18 @@ void MoveByPivots(Geometry& geometry, const std::vector<Vector3>& pivots)
 
 void FinishMeshes3DS(LoadContext3DS& context)
 {
-    for (Mesh* mesh : context.meshesToFinish) {
+    std::size_t budget = kPivotSubtractions;
+    // Oldest first: the meshes read first take their pivots one by one while the budget lasts.
+    for (auto* entry = context.meshes.Tail(); entry; entry = context.meshes.Previous(entry)) {
+        Mesh* mesh = context.meshes.Item(entry);
         Geometry& geometry = *mesh->geometry;
         const auto pivots = context.pivots.find(mesh);
         const bool moved = pivots != context.pivots.end();
-        if (moved) MoveByPivots(geometry, pivots->second);
+        if (moved) MoveByPivots(geometry, pivots->second, budget);
         if (moved || (geometry.vertexCount != 0 && geometry.polygonCount != 0)) {
             geometry.ComputeNormals();
             mesh->Update();
         }
     }
-    context.meshesToFinish.clear();
     context.pivots.clear();
 }

@@ -548,7 +548,8 @@ TEST(Scene3DSKeys, TargetsParentsAndDummies)
 
 TEST(Scene3DSKeys, BrokenParentChainsHangUnderTheWorld)
 {
-    // Node 0 names itself as parent; nodes 1 and 2 name each other; a chain of 300 dummies runs from 3 up.
+    // Node 0 names itself as parent; nodes 1 and 2 name each other; a chain of 300 dummies runs from 3 up, each
+    // placed by a key (so each has its object).
     S s;
     s.BeginFile();
     for (const char* name : {"self", "a", "b"}) s.BeginObject(name).Trimesh({{0, 0, 0}}, {}).End();
@@ -559,7 +560,8 @@ TEST(Scene3DSKeys, BrokenParentChainsHangUnderTheWorld)
     for (int i = 0; i < 300; ++i) {
         const std::string name = std::string("d").append(std::to_string(i));
         s.Begin(S::kObjectTrack).NodeId(static_cast<uint16_t>(3 + i));
-        s.NodeHeader("$$$DUMMY", i == 0 ? 0xFFFF : static_cast<uint16_t>(2 + i)).Begin(S::kDummyName).Name(name).End().End();
+        s.NodeHeader("$$$DUMMY", i == 0 ? 0xFFFF : static_cast<uint16_t>(2 + i)).Begin(S::kDummyName).Name(name).End();
+        s.BeginTrack(S::kLocationKeys, 1).Key(0, 0, {}, {0, 0, 0}).End().End();
     }
     // A header naming no object: its node is in no list and nothing evaluates it.
     s.Begin(S::kObjectTrack).NodeId(400).NodeHeader("ghost", 0xFFFF);

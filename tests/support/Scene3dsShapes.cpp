@@ -25,6 +25,42 @@ S& FramedKey(S& s, int frame, std::initializer_list<float> value)
     return s.Key(static_cast<std::uint16_t>(frame & 0xFFFF), static_cast<std::uint32_t>(frame) >> 16, {}, value);
 }
 
+// A dummy with a location key at the file point (x, 0, 0), in the open track.
+S& KeyedDummy(S& s, const std::string& name, float x)
+{
+    s.Begin(S::kDummyName).Name(name).End();
+    return s.BeginTrack(S::kLocationKeys, 1).Key(0, 0, {}, {x, 0, 0}).End();
+}
+
+// Dummy "d<i>" with its location key at (i, 0, 0).
+S& KeyedDummy(S& s, int i)
+{
+    return KeyedDummy(s, std::string("d").append(std::to_string(i)), static_cast<float>(i));
+}
+
+// A triangle-mesh chunk of the given vertices at (i % 256, i / 256, i % 7) and a face for every three, in the open
+// object; the mesh chunk stays open.
+S& Grid(S& s, int vertices)
+{
+    s.Begin(S::kTrimesh).Begin(S::kVertices).U16(static_cast<std::uint16_t>(vertices));
+    for (int i = 0; i < vertices; ++i)
+        s.Floats({static_cast<float>(i % 256), static_cast<float>(i / 256), static_cast<float>(i % 7)});
+    s.End().Begin(S::kFaces).U16(static_cast<std::uint16_t>(vertices / 3));
+    for (int f = 0; f < vertices / 3; ++f) {
+        const auto v = static_cast<std::uint16_t>(3 * f);
+        s.U16(v).U16(static_cast<std::uint16_t>(v + 1)).U16(static_cast<std::uint16_t>(v + 2)).U16(0);
+    }
+    return s.End();
+}
+
+// An empty editor chunk, the keyframer chunk open.
+S Keyframer()
+{
+    S s;
+    s.BeginFile().End().Begin(S::kKeyframer);
+    return s;
+}
+
 }  // namespace
 
 int KeyFrame(KeyOrder order, int count, int i)
@@ -61,15 +97,8 @@ std::vector<std::uint8_t> RotationKeys(KeyOrder order, int count)
 std::vector<std::uint8_t> ManyMatrices(int vertices, int matrices)
 {
     S s;
-    s.BeginFile().BeginObject("box").Begin(S::kTrimesh).Begin(S::kVertices).U16(static_cast<std::uint16_t>(vertices));
-    for (int i = 0; i < vertices; ++i)
-        s.Floats({static_cast<float>(i % 256), static_cast<float>(i / 256), static_cast<float>(i % 7)});
-    s.End().Begin(S::kFaces).U16(static_cast<std::uint16_t>(vertices / 3));
-    for (int f = 0; f < vertices / 3; ++f) {
-        const auto v = static_cast<std::uint16_t>(3 * f);
-        s.U16(v).U16(static_cast<std::uint16_t>(v + 1)).U16(static_cast<std::uint16_t>(v + 2)).U16(0);
-    }
-    s.End();
+    s.BeginFile().BeginObject("box");
+    Grid(s, vertices);
     for (int i = 0; i < matrices; ++i) s.MeshMatrix({0, 1, 0, -1, 0, 0, 0, 0, 1, 0, 0, 1});
     return s.EndAll().Data();
 }
@@ -110,6 +139,77 @@ std::vector<std::string> NamesSharingLowHashBits(int count, int bits)
         if (low == wanted) names.push_back(std::move(name));
     }
     return names;
+}
+
+std::vector<std::uint8_t> TargetChain(int dummies)
+{
+    S s = Keyframer();
+    for (int i = 0; i < 256; ++i) {
+        s.Begin(S::kTargetTrack).NodeId(static_cast<std::uint16_t>(i));
+        s.NodeHeader(std::string("t").append(std::to_string(i)), i == 0 ? 0xFFFF : static_cast<std::uint16_t>(i - 1));
+        s.End();
+    }
+    s.Begin(S::kObjectTrack).NodeId(300).NodeHeader("$$$DUMMY", 255);
+    for (int i = 0; i < dummies; ++i) KeyedDummy(s, i);
+    return s.EndAll().Data();
+}
+
+std::vector<std::uint8_t> ParentCycle(int dummies)
+{
+    S s = Keyframer();
+    KeyedDummy(s.Begin(S::kObjectTrack).NodeId(1).NodeHeader("$$$DUMMY", 2), "a", 0).End();
+    KeyedDummy(s.Begin(S::kObjectTrack).NodeId(2).NodeHeader("$$$DUMMY", 1), "b", 0).End();
+    s.Begin(S::kObjectTrack).NodeId(3).NodeHeader("$$$DUMMY", 1);
+    for (int i = 0; i < dummies; ++i) KeyedDummy(s, i);
+    return s.EndAll().Data();
+}
+
+std::vector<std::uint8_t> IdChain(int count)
+{
+    S s = Keyframer();
+    for (int i = 0; i < count; ++i) {
+        s.Begin(S::kObjectTrack).NodeId(static_cast<std::uint16_t>(i));
+        s.NodeHeader("$$$DUMMY", i == 0 ? 0xFFFF : static_cast<std::uint16_t>(i - 1));
+        KeyedDummy(s, i).End();
+    }
+    return s.EndAll().Data();
+}
+
+std::vector<std::uint8_t> BareChunks(BareChunk kind, int count)
+{
+    S s;
+    s.BeginFile();
+    if (kind == BareChunk::kTrimesh) {
+        s.BeginObject("box");
+        for (int i = 0; i < count; ++i) s.Begin(S::kTrimesh).End();
+        return s.EndAll().Data();
+    }
+    s.End().Begin(S::kKeyframer);
+    for (int i = 0; i < count; ++i) {
+        if (kind == BareChunk::kDummy)
+            s.Begin(S::kDummyName).Name("").End();
+        else
+            s.Begin(S::kTargetTrack).End();
+    }
+    return s.EndAll().Data();
+}
+
+std::vector<std::uint8_t> PivotedMeshes(int meshes, int vertices, int pivots)
+{
+    S s;
+    s.BeginFile();
+    for (int m = 0; m < meshes; ++m) {
+        s.BeginObject(std::string("m").append(std::to_string(m)));
+        Grid(s, vertices).End().End();
+    }
+    s.End().Begin(S::kKeyframer);
+    for (int m = 0; m < meshes; ++m) {
+        s.Begin(S::kObjectTrack).NodeId(static_cast<std::uint16_t>(m));
+        s.NodeHeader(std::string("m").append(std::to_string(m)), 0xFFFF);
+        for (int i = 0; i < pivots; ++i) s.Pivot({1, 0, 0});
+        s.End();
+    }
+    return s.EndAll().Data();
 }
 
 }  // namespace Scene3dsShapes

@@ -5,8 +5,8 @@
 #include <vector>
 
 // Whole 3D Studio scenes in the shapes that cost a loader most as they grow, for tests, benchmarks and timing by
-// hand: long key tracks out of frame order, many Matrix chunks on one mesh, many texture maps. Each scene has one
-// mesh "box" unless said otherwise.
+// hand: long key tracks out of frame order, many Matrix chunks on one mesh, many texture maps, node hierarchies
+// that are long, cyclic or deep, and bare chunks. Each scene has one mesh "box" unless said otherwise.
 namespace Scene3dsShapes {
 
 // The order of a key track's frames in the file.
@@ -48,5 +48,29 @@ std::vector<std::uint8_t> NamedItems(const std::vector<std::string>& names);
 // count names "map<k>.bmp" (k rising from 0) whose standard-library string hashes agree in their low bits: the
 // names a hostile file would carry against a table that places names by that hash.
 std::vector<std::string> NamesSharingLowHashBits(int count, int bits);
+
+// Keyframer nodes whose parents are named by id. Every dummy carries a location key at frame 0 ("d<i>" the file
+// point (i, 0, 0), "a" and "b" the origin), so that each has its object.
+
+// 256 target nodes "t0" to "t255" with ids 0 to 255, each the child of the one before (t0 has none), then dummies
+// "d0" to "d<count - 1>", all with the id 300 and the parent 255.
+std::vector<std::uint8_t> TargetChain(int dummies);
+// Dummies "a" (id 1) and "b" (id 2) that name each other as parent, then dummies "d0" to "d<count - 1>" with the id
+// 3 and the parent 1.
+std::vector<std::uint8_t> ParentCycle(int dummies);
+// Dummies "d0" to "d<count - 1>", dummy i with the id i and the parent i - 1 (d0 has none); count at most 65535.
+std::vector<std::uint8_t> IdChain(int count);
+
+// count of the smallest chunks that make a node or an object, with nothing that uses them.
+enum class BareChunk {
+    kDummy,    // dummy chunks of an empty name, in the keyframer chunk
+    kTarget,   // target track chunks without sub-chunks, in the keyframer chunk
+    kTrimesh,  // triangle-mesh chunks without sub-chunks, in one object "box"
+};
+std::vector<std::uint8_t> BareChunks(BareChunk kind, int count);
+
+// Meshes "m0" to "m<meshes - 1>", each of the given vertices (a face for every three) with its node holding that
+// many pivot chunks of the file point (1, 0, 0). Mesh vertex i is at the file point (i % 256, i / 256, i % 7).
+std::vector<std::uint8_t> PivotedMeshes(int meshes, int vertices, int pivots);
 
 }  // namespace Scene3dsShapes
