@@ -6,20 +6,24 @@
 // The rest measure the loader against itself: the time per key of one long key track, and per pivot chunk on
 // one mesh, in a scene 16 times larger than a small one ("ratio" is the large scene's time over 16 loads of the
 // small one); and, for the shapes that cost most as they grow (keys out of frame order, many Matrix chunks on one
-// mesh, many texture maps), the time per item in a scene 4 times larger ("ratio" over 4 loads of the small one).
-// A cost growing faster than the file shows as a ratio above 1. Last, names chosen to collide in a hash against
-// ordinary names, with the same bound.
+// mesh, many texture maps, node hierarchies by parent ids: a long chain of targets, a cycle, a chain of ids), the
+// time per item in a scene 4 times larger ("ratio" over 4 loads of the small one). A cost growing faster than the
+// file shows as a ratio above 1. Then names chosen to collide in a hash against ordinary names, with the same
+// bound. Last, the peak of heap memory a load takes, over the file's size ("ratio", bytes per byte), for files of
+// nothing but bare dummy, target and mesh chunks.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <new>
+#include <sstream>
 #include <string>
 
 #include <lib3ds/file.h>
 #include <malloc.h>
-
-#include <sstream>
 
 #include "BenchTiming.h"
 #include "engine/Texture.h"
@@ -30,6 +34,58 @@
 #include "support/Scene3dsBytes.h"
 #include "support/Scene3dsShapes.h"
 #include "support/TempFolder.h"
+
+namespace {
+
+// Bytes held in blocks from operator new while counting is on, and the most held since the count began. Blocks
+// are measured by what the allocator gave them.
+bool counting = false;
+std::size_t held = 0;
+std::size_t mostHeld = 0;
+
+void* Allocate(std::size_t size)
+{
+    void* memory = std::malloc(size == 0 ? 1 : size);
+    if (!memory) throw std::bad_alloc();
+    if (counting) {
+        held += malloc_usable_size(memory);
+        mostHeld = std::max(mostHeld, held);
+    }
+    return memory;
+}
+
+void Free(void* memory) noexcept
+{
+    if (counting && memory) held -= std::min(held, malloc_usable_size(memory));
+    std::free(memory);
+}
+
+}  // namespace
+
+void* operator new(std::size_t size)
+{
+    return Allocate(size);
+}
+void* operator new[](std::size_t size)
+{
+    return Allocate(size);
+}
+void operator delete(void* memory) noexcept
+{
+    Free(memory);
+}
+void operator delete[](void* memory) noexcept
+{
+    Free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept
+{
+    Free(memory);
+}
+void operator delete[](void* memory, std::size_t) noexcept
+{
+    Free(memory);
+}
 
 namespace {
 
@@ -45,6 +101,8 @@ constexpr int kGrowth = 16;
 // The shapes' larger scenes hold this many times the items of the smaller.
 constexpr int kShapeGrowth = 4;
 constexpr double kGrowthAim = 1.5;
+// Heap bytes a load may take per byte of its file.
+constexpr double kMemoryAim = 32;
 
 // A grid mesh per object with mapping and a face group, one material, and a keyframer node per mesh with a
 // location and a rotation key.
@@ -176,22 +234,6 @@ std::vector<uint8_t> KeyTrackScene(int keys)
     return Scene3dsShapes::LocationKeys(track);
 }
 
-// One mesh of the given vertices (a face for every three) and that many pivot chunks in its object track.
-std::vector<uint8_t> PivotScene(int vertices, int pivots)
-{
-    S s;
-    s.BeginFile().BeginObject("box").Begin(S::kTrimesh).Begin(S::kVertices).U16(static_cast<uint16_t>(vertices));
-    for (int i = 0; i < vertices; ++i) s.Floats({float(i % 256), float(i / 256), float(i % 7)});
-    s.End().Begin(S::kFaces).U16(static_cast<uint16_t>(vertices / 3));
-    for (int f = 0; f < vertices / 3; ++f) {
-        const auto v = static_cast<uint16_t>(3 * f);
-        s.U16(v).U16(static_cast<uint16_t>(v + 1)).U16(static_cast<uint16_t>(v + 2)).U16(0);
-    }
-    s.End().End().End().End().Begin(S::kKeyframer).Begin(S::kObjectTrack).NodeId(0).NodeHeader("box", 0xFFFF);
-    for (int i = 0; i < pivots; ++i) s.Pivot({0.5f, 0.25f, 1.0f});
-    return s.EndAll().Data();
-}
-
 // Maps without files: a small blank texture per path, held by the manager. Nothing draws them, so none gets a
 // mip chain; its flags still ask for one at its next fit, as the manager's textures kept at level 0 do.
 class BlankMaps : public TextureSource3DS {
@@ -246,14 +288,15 @@ void BM_KeyTrackGrowth(benchmark::State& state)
 // off one by one, the large one's (beyond the loader's budget of pivots x vertices) as their sum.
 void BM_PivotGrowth(benchmark::State& state)
 {
-    MeasureGrowth(state, PivotScene(4095, 625), PivotScene(4095 * kGrowth, 625 * kGrowth));
+    MeasureGrowth(state, Scene3dsShapes::PivotedMeshes(1, 4095, 625), Scene3dsShapes::PivotedMeshes(1, 4095 * kGrowth, 625 * kGrowth));
 }
 
 // 16380 and 65520 vertices, 2500 and 10000 pivot chunks: both meshes are beyond the budget, so both take off the
 // pivots' sum.
 void BM_PivotsBeyondBudgetGrowth(benchmark::State& state)
 {
-    MeasureGrowth(state, PivotScene(16380, 2500), PivotScene(16380 * kShapeGrowth, 2500 * kShapeGrowth), kShapeGrowth);
+    MeasureGrowth(state, Scene3dsShapes::PivotedMeshes(1, 16380, 2500),
+                  Scene3dsShapes::PivotedMeshes(1, 16380 * kShapeGrowth, 2500 * kShapeGrowth), kShapeGrowth);
 }
 
 // 20000 and 80000 keys (1.44 MB of location keys), out of frame order.
@@ -317,6 +360,66 @@ void BM_CollidingNames(benchmark::State& state)
         state, kGrowthAim, [&] { Load(state, colliding); }, [&] { Load(state, plain); });
 }
 
+// 20000 and 80000 dummies (0.9 and 3.7 MB), each with a location key, below the last of 256 targets chained by
+// their parent ids.
+void BM_TargetChainGrowth(benchmark::State& state)
+{
+    MeasureGrowth(state, Scene3dsShapes::TargetChain(20000), Scene3dsShapes::TargetChain(20000 * kShapeGrowth),
+                  kShapeGrowth);
+}
+
+// 25000 and 100000 dummies (1.2 and 4.6 MB) below one of two dummies that name each other as parent.
+void BM_ParentCycleGrowth(benchmark::State& state)
+{
+    MeasureGrowth(state, Scene3dsShapes::ParentCycle(25000), Scene3dsShapes::ParentCycle(25000 * kShapeGrowth),
+                  kShapeGrowth);
+}
+
+// 16000 and 64000 dummies (1.4 and 5.6 MB) chained by their ids.
+void BM_IdChainGrowth(benchmark::State& state)
+{
+    MeasureGrowth(state, Scene3dsShapes::IdChain(16000), Scene3dsShapes::IdChain(16000 * kShapeGrowth),
+                  kShapeGrowth);
+}
+
+// The most heap a load of the file holds at once (the file's bytes read into memory included), per byte of the
+// file.
+void MeasureMemory(benchmark::State& state, const std::vector<uint8_t>& file)
+{
+    TempFolder folder;
+    const std::string path = folder.WriteFile("bare.3ds", file).string();
+    std::size_t most = 0;
+    for (auto _ : state) {
+        counting = true;
+        held = 0;
+        mostHeld = 0;
+        Load(state, path);
+        counting = false;
+        most = std::max(most, mostHeld);
+    }
+    state.counters["peak_bytes"] = static_cast<double>(most);
+    state.counters["file_bytes"] = static_cast<double>(file.size());
+    state.counters["ratio"] = static_cast<double>(most) / static_cast<double>(file.size());
+    state.counters["aim"] = kMemoryAim;
+}
+
+// 500000 chunks of each kind: 3.5 MB of dummy chunks with empty names, 3 MB of target chunks, 3 MB of mesh chunks
+// in one object.
+void BM_BareDummyMemory(benchmark::State& state)
+{
+    MeasureMemory(state, Scene3dsShapes::BareChunks(Scene3dsShapes::BareChunk::kDummy, 500000));
+}
+
+void BM_BareTargetMemory(benchmark::State& state)
+{
+    MeasureMemory(state, Scene3dsShapes::BareChunks(Scene3dsShapes::BareChunk::kTarget, 500000));
+}
+
+void BM_BareMeshMemory(benchmark::State& state)
+{
+    MeasureMemory(state, Scene3dsShapes::BareChunks(Scene3dsShapes::BareChunk::kTrimesh, 500000));
+}
+
 BENCHMARK(BM_GeneratedScene)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_TestFormatDetection)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_Fels)->Unit(benchmark::kMillisecond)->Iterations(200);
@@ -331,7 +434,13 @@ BENCHMARK(BM_RotationKeysEvenThenOddGrowth)->UseManualTime()->Unit(benchmark::kM
 BENCHMARK(BM_MatrixGrowth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_DistinctMapNamesGrowth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_RepeatedMapNamesGrowth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_TargetChainGrowth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ParentCycleGrowth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_IdChainGrowth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_CollidingNames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_BareDummyMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BareTargetMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BareMeshMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
