@@ -1,6 +1,7 @@
 #include "scene/NodeLookups3DS.h"
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -23,15 +24,19 @@ void NodeLookups3DS::Clear()
 void NodeLookups3DS::Index(const ObjectList<Node3DS>& nodes)
 {
     Clear();
-    std::vector<Target> targets;
+    // The first target from the head of each name: no other of that name can be the first whose name begins
+    // with some text.
+    std::map<std::string_view, Target> firstOfName;
     int order = 0;
     for (auto* entry = nodes.Head(); entry; entry = nodes.Next(entry), ++order) {
         Node3DS* node = nodes.Item(entry);
         ids_.try_emplace(node->nodeId, Id{node});
-        if (node->kind == Node3DS::kTarget) targets.push_back({node, order});
+        if (node->kind == Node3DS::kTarget) firstOfName.try_emplace(NameOf(*node), Target{node, order});
     }
     FollowChains();
-    IndexTargets(std::move(targets));
+    targets_.reserve(firstOfName.size());
+    for (const auto& [name, target] : firstOfName) targets_.push_back(target);
+    IndexTargets();
 }
 
 Node3DS* NodeLookups3DS::NodeOf(std::uint16_t id) const
@@ -89,12 +94,8 @@ Node3DS* NodeLookups3DS::ParentOf(const Node3DS& node) const
     return found->second.node;
 }
 
-void NodeLookups3DS::IndexTargets(std::vector<Target> targets)
+void NodeLookups3DS::IndexTargets()
 {
-    std::sort(targets.begin(), targets.end(), [](const Target& a, const Target& b) {
-        return NameOf(*a.node) < NameOf(*b.node);
-    });
-    targets_ = std::move(targets);
     const size_t count = targets_.size();
     firstTarget_.assign(2 * count, 0);
     for (size_t i = 0; i < count; ++i) firstTarget_[count + i] = static_cast<int>(i);

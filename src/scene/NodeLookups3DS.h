@@ -44,10 +44,11 @@ private:
     // The entry of the node above entry's node: null when there is none, or none with an object.
     Id* Above(const Id& entry);
     void FollowChains();
-    void IndexTargets(std::vector<Target> targets);
+    // Builds firstTarget_ over targets_.
+    void IndexTargets();
 
     std::unordered_map<std::uint16_t, Id> ids_;
-    std::vector<Target> targets_;  // sorted by name
+    std::vector<Target> targets_;  // the first target of each name from the head, sorted by name
     // A tree of the entry of smallest order over ranges of targets_: the leaves from targets_.size(), each inner
     // node k over its children 2k and 2k + 1.
     std::vector<int> firstTarget_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Camera.h"
@@ -36,6 +37,44 @@ bool FacesFit(const LoadContext3DS::MeshBuild& build)
         if (highest >= vertexCount) return false;
         if (mappingCount != 0 && highest >= mappingCount) return false;
     }
+    return true;
+}
+
+// The mesh of an "Object" chunk's node from the build of its last mesh chunk: vertices, faces (a file face
+// (a, b, c) becomes the polygon (c, b, a)) and their mapping. A mesh without vertices or faces keeps its counts
+// and nothing more.
+bool MakeMesh(LoadContext3DS& context, Node3DS& node, const LoadContext3DS::MeshBuild& build)
+{
+    const int vertexCount = static_cast<int>(build.vertices.size());
+    const int polygonCount = static_cast<int>(build.faces.size());
+    auto* mesh = new Mesh(vertexCount, polygonCount);
+    context.madeObjects.push_back(mesh);
+    mesh->name = node.name;
+    Geometry& geometry = *mesh->geometry;
+    if (vertexCount != 0 && polygonCount != 0) {
+        if (geometry.vertexCount != vertexCount || geometry.polygonCount != polygonCount) return false;
+        mesh->local.SetIdentity();
+        for (int i = 0; i < vertexCount; ++i) geometry.vertices[i].position = build.vertices[static_cast<size_t>(i)];
+        const bool mapped = !build.mapping.empty();
+        for (int i = 0; i < polygonCount; ++i) {
+            const LoadContext3DS::Face& face = build.faces[static_cast<size_t>(i)];
+            Polygon& polygon = geometry.polygons[i];
+            if (polygon.cornerCount != 3 && !polygon.Resize(3)) return false;
+            const uint16_t corners[3] = {face.c, face.b, face.a};
+            for (int j = 0; j < 3; ++j) polygon.corners[j] = &geometry.vertices[corners[j]];
+            polygon.material = build.faceMaterials[static_cast<size_t>(i)];
+            if (mapped) {
+                for (int j = 0; j < 3; ++j) {
+                    const Vector2& uv = build.mapping[corners[j]];
+                    polygon.uv1[j] = Vector2(uv.u, -uv.v);
+                }
+                polygon.FixMappingWrap(0, face.flags & kWrapU, face.flags & kWrapV);
+            }
+        }
+    }
+    node.object = mesh;
+    node.kind = Node3DS::kMesh;
+    context.meshes.AddHead(mesh);
     return true;
 }
 
@@ -89,11 +128,13 @@ bool ReadObject(LoadContext3DS& context, ByteReader& data)
     Node3DS* node = context.NewNode();
     node->name = text.c_str();
     node->kind = Node3DS::kNamedObject;
-    Node3DS* const outer = context.objectNode;
-    context.objectNode = node;
+    LoadContext3DS::OpenObject open{node, {}};
+    LoadContext3DS::OpenObject* const outer = context.object;
+    context.object = &open;
     if (!ReadChunks3DS(context, data)) return false;
+    context.object = outer;
+    if (open.mesh && !MakeMesh(context, *node, *open.mesh)) return false;
     context.AddNode(node, true);
-    context.objectNode = outer;
     return true;
 }
 
@@ -101,8 +142,8 @@ bool ReadObject(LoadContext3DS& context, ByteReader& data)
 // view angle in degrees.
 bool ReadCamera(LoadContext3DS& context, ByteReader& data)
 {
-    Node3DS* node = context.objectNode;
-    if (!node) return true;
+    if (!context.object) return true;
+    Node3DS* node = context.object->node;
     data.Skip(28);
     const float lens = data.F32LE();
     if (data.Failed()) return false;
@@ -115,9 +156,9 @@ bool ReadCamera(LoadContext3DS& context, ByteReader& data)
     context.farValue = 1000.0f;
     if (!ReadChunks3DS(context, data)) return false;
     camera->SetFar(context.farValue);
-    // Taken as the node's object once its sub-chunks are read, as a light or mesh is: an object those make is
-    // replaced, not the camera while it is being read.
-    context.SetObject(*node, camera);
+    // Taken as the node's object once its sub-chunks are read, as a light or mesh is: what those make is replaced,
+    // not the camera while it is being read.
+    context.SetObject(camera);
     node->kind = Node3DS::kCamera;
     return true;
 }
@@ -134,8 +175,8 @@ bool ReadRanges(LoadContext3DS& context, ByteReader& data)
 
 bool ReadLight(LoadContext3DS& context, ByteReader& data)
 {
-    Node3DS* node = context.objectNode;
-    if (!node) return true;
+    if (!context.object) return true;
+    Node3DS* node = context.object->node;
     Vector3 position = ReadVector3DS(data);
     if (data.Failed()) return false;
     auto* light = new PointLight;
@@ -151,7 +192,7 @@ bool ReadLight(LoadContext3DS& context, ByteReader& data)
     light->colour = context.colour;
     light->SetRange(context.farValue);
     light->SetIntensity(context.multiplier * 1.8f);
-    context.SetObject(*node, light);
+    context.SetObject(light);
     node->kind = Node3DS::kLight;
     context.lights.AddHead(light);
     return true;
@@ -159,8 +200,7 @@ bool ReadLight(LoadContext3DS& context, ByteReader& data)
 
 bool ReadTrimesh(LoadContext3DS& context, ByteReader& data)
 {
-    Node3DS* node = context.objectNode;
-    if (!node) return true;
+    if (!context.object) return true;
     LoadContext3DS::MeshBuild build;
     LoadContext3DS::MeshBuild* const outer = context.mesh;
     context.mesh = &build;
@@ -168,37 +208,8 @@ bool ReadTrimesh(LoadContext3DS& context, ByteReader& data)
     context.mesh = outer;
     if (!FacesFit(build)) return false;
     build.matrices.Apply(build.vertices);
-
-    const int vertexCount = static_cast<int>(build.vertices.size());
-    const int polygonCount = static_cast<int>(build.faces.size());
-    auto* mesh = new Mesh(vertexCount, polygonCount);
-    context.madeObjects.push_back(mesh);
-    mesh->name = node->name;
-    Geometry& geometry = *mesh->geometry;
-    if (vertexCount != 0 && polygonCount != 0) {
-        if (geometry.vertexCount != vertexCount || geometry.polygonCount != polygonCount) return false;
-        mesh->local.SetIdentity();
-        for (int i = 0; i < vertexCount; ++i) geometry.vertices[i].position = build.vertices[static_cast<size_t>(i)];
-        const bool mapped = !build.mapping.empty();
-        for (int i = 0; i < polygonCount; ++i) {
-            const LoadContext3DS::Face& face = build.faces[static_cast<size_t>(i)];
-            Polygon& polygon = geometry.polygons[i];
-            if (polygon.cornerCount != 3 && !polygon.Resize(3)) return false;
-            const uint16_t corners[3] = {face.c, face.b, face.a};
-            for (int j = 0; j < 3; ++j) polygon.corners[j] = &geometry.vertices[corners[j]];
-            polygon.material = build.faceMaterials[static_cast<size_t>(i)];
-            if (mapped) {
-                for (int j = 0; j < 3; ++j) {
-                    const Vector2& uv = build.mapping[corners[j]];
-                    polygon.uv1[j] = Vector2(uv.u, -uv.v);
-                }
-                polygon.FixMappingWrap(0, face.flags & kWrapU, face.flags & kWrapV);
-            }
-        }
-    }
-    context.SetObject(*node, mesh);
-    node->kind = Node3DS::kMesh;
-    context.meshes.AddHead(mesh);
+    context.SetObject(nullptr);
+    context.object->mesh = std::move(build);
     return true;
 }
 
@@ -293,8 +304,10 @@ bool ReadMatrix(LoadContext3DS& context, ByteReader& data)
 
 }  // namespace Handler3DS
 
-void LoadContext3DS::SetObject(Node3DS& node, Object3D* object)
+void LoadContext3DS::SetObject(Object3D* made)
 {
+    Node3DS& node = *object->node;
+    object->mesh.reset();
     if (Object3D* before = node.object) {
         switch (before->Type()) {
         case Object3D::kCamera: cameras.Remove(static_cast<Camera*>(before)); break;
@@ -304,7 +317,7 @@ void LoadContext3DS::SetObject(Node3DS& node, Object3D* object)
         madeObjects.erase(std::find(madeObjects.rbegin(), madeObjects.rend(), before).base() - 1);
         delete before;
     }
-    node.object = object;
+    node.object = made;
 }
 
 namespace {
