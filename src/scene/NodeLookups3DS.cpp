@@ -14,16 +14,10 @@ std::string_view NameOf(const Node3DS& node)
 
 }  // namespace
 
-void NodeLookups3DS::Clear()
+void NodeLookups3DS::Index(const ObjectList<Node3DS>& nodes)
 {
     ids_.clear();
     targets_.clear();
-    firstTarget_.clear();
-}
-
-void NodeLookups3DS::Index(const ObjectList<Node3DS>& nodes)
-{
-    Clear();
     // The first target from the head of each name: no other of that name can be the first whose name begins
     // with some text.
     std::map<std::string_view, Target> firstOfName;

@@ -19,7 +19,6 @@ public:
 
     // Indexes the nodes of the list; replaces what was indexed before.
     void Index(const ObjectList<Node3DS>& nodes);
-    void Clear();
 
     // The first node from the head with that id; null when none.
     Node3DS* NodeOf(std::uint16_t id) const;

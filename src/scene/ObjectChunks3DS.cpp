@@ -322,10 +322,9 @@ void LoadContext3DS::SetObject(Object3D* made)
 
 namespace {
 
-// Taking pivots off one by one costs pivots x vertices subtractions. 2^24 of them for a whole load take some
-// milliseconds and leave room for 256 pivots on a mesh of the most vertices a file can give (65535), far more than
-// real scenes have. As each vertex (12 bytes) and each pivot chunk (18 bytes) is read from the file, this work
-// stays a bounded multiple of the file's size.
+// Taking pivots off one by one costs pivots x vertices subtractions. A load does at most 2^24 of them, some
+// milliseconds whatever the file holds; that leaves room for 256 pivots on a mesh of the most vertices a file can
+// give (65535), far more than real scenes have.
 constexpr std::size_t kPivotSubtractions = std::size_t{1} << 24;
 
 // Moves the vertices by minus each pivot in turn, in file order, while the load's budget of subtractions lasts.
