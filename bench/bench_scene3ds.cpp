@@ -6,9 +6,9 @@
 // The rest measure the loader against itself: the time per key of one long key track, and per pivot chunk on
 // one mesh, in a scene 16 times larger than a small one ("ratio" is the large scene's time over 16 loads of the
 // small one); and, for the shapes that cost most as they grow (keys out of frame order, many Matrix chunks on one
-// mesh, many texture maps, node hierarchies by parent ids: a long chain of targets, a cycle, a chain of ids), the
-// time per item in a scene 4 times larger ("ratio" over 4 loads of the small one). A cost growing faster than the
-// file shows as a ratio above 1. Then names chosen to collide in a hash against ordinary names, with the same
+// mesh, many texture maps, node hierarchies by parent ids: chains of targets, cycles and chains of ids, each 4
+// times as long), the time per item in a scene 4 times larger ("ratio" over 4 loads of the small one). A cost
+// growing faster than the file shows as a ratio above 1. Then names chosen to collide in a hash against ordinary names, with the same
 // bound. Last, the peak of heap memory a load takes, over the file's size ("ratio", bytes per byte), for files of
 // nothing but bare dummy, target and mesh chunks.
 
@@ -360,26 +360,26 @@ void BM_CollidingNames(benchmark::State& state)
         state, kGrowthAim, [&] { Load(state, colliding); }, [&] { Load(state, plain); });
 }
 
-// 20000 and 80000 dummies (0.9 and 3.7 MB), each with a location key, below the last of 256 targets chained by
-// their parent ids.
+// Node hierarchies by parent ids, the larger holding 4 times the nodes, in chains or cycles 4 times as long: a cost
+// per node that follows the length of its chain of parents grows 16 times. Every dummy has a location key.
+// 2500 and 10000 dummies below the last of 64 and 256 targets chained by their parent ids (0.1 and 0.5 MB).
 void BM_TargetChainGrowth(benchmark::State& state)
 {
-    MeasureGrowth(state, Scene3dsShapes::TargetChain(20000), Scene3dsShapes::TargetChain(20000 * kShapeGrowth),
+    MeasureGrowth(state, Scene3dsShapes::TargetChain(64, 2500), Scene3dsShapes::TargetChain(256, 10000),
                   kShapeGrowth);
 }
 
-// 25000 and 100000 dummies (1.2 and 4.6 MB) below one of two dummies that name each other as parent.
+// 40 cycles of 64 and of 256 dummies by their parent ids (0.2 and 0.9 MB).
 void BM_ParentCycleGrowth(benchmark::State& state)
 {
-    MeasureGrowth(state, Scene3dsShapes::ParentCycle(25000), Scene3dsShapes::ParentCycle(25000 * kShapeGrowth),
+    MeasureGrowth(state, Scene3dsShapes::ParentCycles(40, 64, 0), Scene3dsShapes::ParentCycles(40, 256, 0),
                   kShapeGrowth);
 }
 
-// 16000 and 64000 dummies (1.4 and 5.6 MB) chained by their ids.
+// 40 chains of 64 and of 256 dummies by their ids (0.2 and 0.9 MB).
 void BM_IdChainGrowth(benchmark::State& state)
 {
-    MeasureGrowth(state, Scene3dsShapes::IdChain(16000), Scene3dsShapes::IdChain(16000 * kShapeGrowth),
-                  kShapeGrowth);
+    MeasureGrowth(state, Scene3dsShapes::IdChains(40, 64), Scene3dsShapes::IdChains(40, 256), kShapeGrowth);
 }
 
 // The most heap a load of the file holds at once (the file's bytes read into memory included), per byte of the
@@ -434,9 +434,9 @@ BENCHMARK(BM_RotationKeysEvenThenOddGrowth)->UseManualTime()->Unit(benchmark::kM
 BENCHMARK(BM_MatrixGrowth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_DistinctMapNamesGrowth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_RepeatedMapNamesGrowth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_TargetChainGrowth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_ParentCycleGrowth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_IdChainGrowth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_TargetChainGrowth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_ParentCycleGrowth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_IdChainGrowth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_CollidingNames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_BareDummyMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BareTargetMemory)->Unit(benchmark::kMillisecond)->Iterations(3);

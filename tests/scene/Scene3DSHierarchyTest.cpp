@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "engine/Camera.h"
@@ -133,7 +134,7 @@ TEST(Scene3DSHierarchy, ChildrenRunInTheOrderTheirNodesWereListed)
 TEST(Scene3DSHierarchy, TargetChainHoldsItsDummies)
 {
     constexpr int kDummies = 2000;
-    LoadedScene loaded(Scene3dsShapes::TargetChain(kDummies));
+    LoadedScene loaded(Scene3dsShapes::TargetChain(256, kDummies));
     ASSERT_EQ(loaded->Error(), 0);
     const World* world = loaded->GetWorld();
     const Object3D* above = world;
@@ -159,33 +160,35 @@ TEST(Scene3DSHierarchy, TargetChainHoldsItsDummies)
     EXPECT_EQ(wrong, 0);
 }
 
-// Two dummies that name each other as parent, with 2000 dummies below one of them; and a chain of 600 dummies by
-// their ids. A node whose parent's chain runs round a cycle, or holds more than 256 nodes, hangs under the World.
+// Two dummies that name each other as parent, with 2000 dummies below one of them; four cycles of five; and a
+// chain of 600 dummies by their ids. A node whose parent's chain runs round a cycle, or holds more than 256 nodes,
+// hangs under the World.
 TEST(Scene3DSHierarchy, CyclesAndChainsBeyond256HangUnderTheWorld)
 {
-    {
-        SCOPED_TRACE("cycle");
-        LoadedScene loaded(Scene3dsShapes::ParentCycle(2000));
+    const auto dummy = [](const LoadedScene& loaded, int i) {
+        return loaded->FindObjectByName(std::string("d").append(std::to_string(i)).c_str());
+    };
+    for (const auto& [cycles, length, below] : {std::tuple{1, 2, 2000}, std::tuple{4, 5, 0}}) {
+        SCOPED_TRACE(length);
+        LoadedScene loaded(Scene3dsShapes::ParentCycles(cycles, length, below));
         ASSERT_EQ(loaded->Error(), 0);
         const World* world = loaded->GetWorld();
-        EXPECT_EQ(Children(world).size(), 2002u);
-        for (const char* name : {"a", "b", "d0", "d1", "d1999"}) {
-            ASSERT_NE(loaded->FindObjectByName(name), nullptr) << name;
-            EXPECT_EQ(loaded->FindObjectByName(name)->Parent(), world) << name;
+        const int count = cycles * length + below;
+        EXPECT_EQ(Children(world).size(), static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            ASSERT_NE(dummy(loaded, i), nullptr) << i;
+            ASSERT_EQ(dummy(loaded, i)->Parent(), world) << i;
         }
     }
     {
         SCOPED_TRACE("chain");
-        LoadedScene loaded(Scene3dsShapes::IdChain(600));
+        LoadedScene loaded(Scene3dsShapes::IdChains(1, 600));
         ASSERT_EQ(loaded->Error(), 0);
         const World* world = loaded->GetWorld();
-        const auto dummy = [&](int i) {
-            return loaded->FindObjectByName(std::string("d").append(std::to_string(i)).c_str());
-        };
-        EXPECT_EQ(dummy(0)->Parent(), world);
+        EXPECT_EQ(dummy(loaded, 0)->Parent(), world);
         // d<i>'s parent d<i - 1> ends a chain of i nodes (d<i - 1> down to d0).
-        for (int i = 1; i <= 256; ++i) ASSERT_EQ(dummy(i)->Parent(), dummy(i - 1)) << i;
-        for (int i = 257; i < 600; ++i) ASSERT_EQ(dummy(i)->Parent(), world) << i;
+        for (int i = 1; i <= 256; ++i) ASSERT_EQ(dummy(loaded, i)->Parent(), dummy(loaded, i - 1)) << i;
+        for (int i = 257; i < 600; ++i) ASSERT_EQ(dummy(loaded, i)->Parent(), world) << i;
         EXPECT_EQ(Children(world).size(), 1u + 600 - 257);
     }
 }

@@ -25,17 +25,11 @@ S& FramedKey(S& s, int frame, std::initializer_list<float> value)
     return s.Key(static_cast<std::uint16_t>(frame & 0xFFFF), static_cast<std::uint32_t>(frame) >> 16, {}, value);
 }
 
-// A dummy with a location key at the file point (x, 0, 0), in the open track.
-S& KeyedDummy(S& s, const std::string& name, float x)
-{
-    s.Begin(S::kDummyName).Name(name).End();
-    return s.BeginTrack(S::kLocationKeys, 1).Key(0, 0, {}, {x, 0, 0}).End();
-}
-
-// Dummy "d<i>" with its location key at (i, 0, 0).
+// Dummy "d<i>" with a location key at the file point (i, 0, 0), in the open track.
 S& KeyedDummy(S& s, int i)
 {
-    return KeyedDummy(s, std::string("d").append(std::to_string(i)), static_cast<float>(i));
+    s.Begin(S::kDummyName).Name(std::string("d").append(std::to_string(i))).End();
+    return s.BeginTrack(S::kLocationKeys, 1).Key(0, 0, {}, {static_cast<float>(i), 0, 0}).End();
 }
 
 // A triangle-mesh chunk of the given vertices at (i % 256, i / 256, i % 7) and a face for every three, in the open
@@ -141,37 +135,41 @@ std::vector<std::string> NamesSharingLowHashBits(int count, int bits)
     return names;
 }
 
-std::vector<std::uint8_t> TargetChain(int dummies)
+std::vector<std::uint8_t> TargetChain(int targets, int dummies)
 {
     S s = Keyframer();
-    for (int i = 0; i < 256; ++i) {
+    for (int i = 0; i < targets; ++i) {
         s.Begin(S::kTargetTrack).NodeId(static_cast<std::uint16_t>(i));
         s.NodeHeader(std::string("t").append(std::to_string(i)), i == 0 ? 0xFFFF : static_cast<std::uint16_t>(i - 1));
         s.End();
     }
-    s.Begin(S::kObjectTrack).NodeId(300).NodeHeader("$$$DUMMY", 255);
+    s.Begin(S::kObjectTrack).NodeId(300).NodeHeader("$$$DUMMY", static_cast<std::uint16_t>(targets - 1));
     for (int i = 0; i < dummies; ++i) KeyedDummy(s, i);
     return s.EndAll().Data();
 }
 
-std::vector<std::uint8_t> ParentCycle(int dummies)
+// Dummy "d<i>" in an object track of its own, with the id i and that parent.
+S& DummyNode(S& s, int i, std::uint16_t parent)
+{
+    s.Begin(S::kObjectTrack).NodeId(static_cast<std::uint16_t>(i)).NodeHeader("$$$DUMMY", parent);
+    return KeyedDummy(s, i).End();
+}
+
+std::vector<std::uint8_t> ParentCycles(int cycles, int length, int below)
 {
     S s = Keyframer();
-    KeyedDummy(s.Begin(S::kObjectTrack).NodeId(1).NodeHeader("$$$DUMMY", 2), "a", 0).End();
-    KeyedDummy(s.Begin(S::kObjectTrack).NodeId(2).NodeHeader("$$$DUMMY", 1), "b", 0).End();
-    s.Begin(S::kObjectTrack).NodeId(3).NodeHeader("$$$DUMMY", 1);
-    for (int i = 0; i < dummies; ++i) KeyedDummy(s, i);
+    for (int i = 0; i < cycles * length; ++i)
+        DummyNode(s, i, static_cast<std::uint16_t>(i % length == length - 1 ? i - length + 1 : i + 1));
+    s.Begin(S::kObjectTrack).NodeId(65000).NodeHeader("$$$DUMMY", 0);
+    for (int i = 0; i < below; ++i) KeyedDummy(s, cycles * length + i);
     return s.EndAll().Data();
 }
 
-std::vector<std::uint8_t> IdChain(int count)
+std::vector<std::uint8_t> IdChains(int chains, int length)
 {
     S s = Keyframer();
-    for (int i = 0; i < count; ++i) {
-        s.Begin(S::kObjectTrack).NodeId(static_cast<std::uint16_t>(i));
-        s.NodeHeader("$$$DUMMY", i == 0 ? 0xFFFF : static_cast<std::uint16_t>(i - 1));
-        KeyedDummy(s, i).End();
-    }
+    for (int i = 0; i < chains * length; ++i)
+        DummyNode(s, i, i % length == 0 ? 0xFFFF : static_cast<std::uint16_t>(i - 1));
     return s.EndAll().Data();
 }
 

@@ -49,17 +49,19 @@ std::vector<std::uint8_t> NamedItems(const std::vector<std::string>& names);
 // names a hostile file would carry against a table that places names by that hash.
 std::vector<std::string> NamesSharingLowHashBits(int count, int bits);
 
-// Keyframer nodes whose parents are named by id. Every dummy carries a location key at frame 0 ("d<i>" the file
-// point (i, 0, 0), "a" and "b" the origin), so that each has its object.
+// Keyframer nodes whose parents are named by id. Every dummy "d<i>" carries a location key at frame 0 (the file
+// point (i, 0, 0)), so that each has its object.
 
-// 256 target nodes "t0" to "t255" with ids 0 to 255, each the child of the one before (t0 has none), then dummies
-// "d0" to "d<count - 1>", all with the id 300 and the parent 255.
-std::vector<std::uint8_t> TargetChain(int dummies);
-// Dummies "a" (id 1) and "b" (id 2) that name each other as parent, then dummies "d0" to "d<count - 1>" with the id
-// 3 and the parent 1.
-std::vector<std::uint8_t> ParentCycle(int dummies);
-// Dummies "d0" to "d<count - 1>", dummy i with the id i and the parent i - 1 (d0 has none); count at most 65535.
-std::vector<std::uint8_t> IdChain(int count);
+// targets target nodes "t0", "t1", ... with ids 0, 1, ..., each the child of the one before (t0 has none; targets
+// at most 256), then dummies "d0" to "d<dummies - 1>", all with the id 300 and the parent of the last target.
+std::vector<std::uint8_t> TargetChain(int targets, int dummies);
+// cycles x length dummies, dummy i with the id i: in each cycle (ids c x length to c x length + length - 1) a
+// dummy names the next as parent and the last the first. Then dummies "d<cycles x length>" onwards, below more of
+// them, with the id 65000 and the parent 0, the first dummy of the first cycle. At most 65000 ids in cycles.
+std::vector<std::uint8_t> ParentCycles(int cycles, int length, int below);
+// chains x length dummies, dummy i with the id i: in each chain (ids c x length onwards) a dummy names the one
+// before as parent, the first none. At most 65535 dummies.
+std::vector<std::uint8_t> IdChains(int chains, int length);
 
 // count of the smallest chunks that make a node or an object, with nothing that uses them.
 enum class BareChunk {
