@@ -26,10 +26,20 @@ bool TextureManager::Contains(const Texture* texture) const
     return Place(texture) != byName_.end();
 }
 
-void TextureManager::Hold(Texture* texture)
+TextureManager::Index::iterator TextureManager::Slot(std::string_view name)
+{
+    return byName_.lower_bound(name);
+}
+
+bool TextureManager::Holds(Index::iterator slot, std::string_view name) const
+{
+    return slot != byName_.end() && slot->first == name;
+}
+
+void TextureManager::Hold(Texture* texture, Index::iterator slot)
 {
     textures_.push_front(texture);
-    byName_.emplace(texture->name.c_str(), textures_.begin());
+    byName_.emplace_hint(slot, texture->name.c_str(), textures_.begin());
 }
 
 int TextureManager::LoadedFormat(int fileFormat)
@@ -54,8 +64,9 @@ Texture* TextureManager::LoadLevelZero(const char* path)
 
 Texture* TextureManager::Load(const char* path, bool (*chainFor)(int format))
 {
-    if (Texture* held = Find(path))
-        return held;
+    const auto slot = Slot(path);
+    if (Holds(slot, path))
+        return *slot->second;
     // Decoded straight into the texture (which ends the program when the file cannot be loaded) and fitted in the
     // file's format; then the chain, then the conversion, as a texture with these flags would have them.
     auto* texture = new Texture(path, 0, kLoadFlags & ~Texture::kBuildMipMaps);
@@ -63,16 +74,17 @@ Texture* TextureManager::Load(const char* path, bool (*chainFor)(int format))
         texture->BuildMipMaps();
     texture->flags = kLoadFlags;
     texture->ConvertFormat(LoadedFormat(texture->Format()));
-    Hold(texture);
+    Hold(texture, slot);
     return texture;
 }
 
 Texture* TextureManager::LoadDirect(const char* path, std::uint32_t flags)
 {
-    if (Texture* held = Find(path))
-        return held;
+    const auto slot = Slot(path);
+    if (Holds(slot, path))
+        return *slot->second;
     auto* texture = new Texture(path, 0, flags);
-    Hold(texture);
+    Hold(texture, slot);
     return texture;
 }
 
@@ -80,9 +92,11 @@ Texture* TextureManager::Add(Texture* texture)
 {
     if (texture == nullptr)
         return nullptr;
-    if (Texture* held = Find(texture->name.c_str()))
-        return held;
-    Hold(texture);
+    const std::string_view name = texture->name.c_str();
+    const auto slot = Slot(name);
+    if (Holds(slot, name))
+        return *slot->second;
+    Hold(texture, slot);
     return texture;
 }
 

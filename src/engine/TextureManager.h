@@ -5,6 +5,7 @@
 #include <list>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class RenderDevice;
@@ -67,8 +68,11 @@ private:
     Texture* Load(const char* path, bool (*chainFor)(int format));
     using Index = std::map<std::string, std::list<Texture*>::iterator, std::less<>>;
 
-    // Puts texture, whose name no held texture has, at the front and indexes it.
-    void Hold(Texture* texture);
+    // Where the texture of that name is indexed, or would be; one lookup serves both the search and the adding.
+    Index::iterator Slot(std::string_view name);
+    bool Holds(Index::iterator slot, std::string_view name) const;
+    // Puts texture, whose name no held texture has, at the front and indexes it at its slot.
+    void Hold(Texture* texture, Index::iterator slot);
     // The index entry of texture when it is held; the index's end when not.
     Index::const_iterator Place(const Texture* texture) const;
 
