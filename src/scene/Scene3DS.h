@@ -41,11 +41,12 @@ public:
     Scene3DS(const char* path, const char* textureDir);
     ~Scene3DS() override;
 
-    // The object of the first node (from the head) with that node name, or null.
+    // The object of the first node (from the head) with that node name, or null (also when that node's marker
+    // was not made).
     Object3D* FindObjectByName(const char* name) const;
-    // The object of the first node (from the head) with that node id, or null.
+    // The object of the first node (from the head) with that node id, or null, as above.
     Object3D* FindObjectById(std::uint16_t id) const;
-    // The object of the first target node (from the head) whose object name begins with name, or null.
+    // The object of the first target node (from the head) whose name begins with name, or null, as above.
     Object3D* FindTarget(const char* name) const;
 
     // Evaluates every node's tracks at time and places the objects (location, then rotation, then roll, then a
