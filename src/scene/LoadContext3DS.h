@@ -70,13 +70,7 @@ struct LoadContext3DS {
     std::string textureDir;
     int depth = 0;
 
-    // The open "Object" chunk makes one object: that of its last mesh, camera or light chunk. A mesh chunk's
-    // build waits here, and becomes the node's mesh when the chunk ends, unless a camera or light chunk follows.
-    struct OpenObject {
-        Node3DS* node;
-        std::optional<MeshBuild> mesh;
-    };
-    OpenObject* object = nullptr;
+    Node3DS* objectNode = nullptr;  // the node of the open "Object" chunk
     Node3DS* trackNode = nullptr;   // the node named by the open track's node header
     Material* material = nullptr;   // the open material
     bool alpha = false;
@@ -110,7 +104,4 @@ struct LoadContext3DS {
         if (named) nodesByName.insert_or_assign(node->name.c_str(), node);
     }
     Node3DS* NewNode() { return &scene.ownedNodes_.emplace_back(); }
-    // What the open "Object" chunk made (a camera or light; null for a mesh build waiting) replaces what it made
-    // before, which is deleted: nothing could reach it, as tracks find the node, which holds the last.
-    void SetObject(Object3D* made);
 };

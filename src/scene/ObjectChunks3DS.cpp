@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "engine/Camera.h"
@@ -37,44 +36,6 @@ bool FacesFit(const LoadContext3DS::MeshBuild& build)
         if (highest >= vertexCount) return false;
         if (mappingCount != 0 && highest >= mappingCount) return false;
     }
-    return true;
-}
-
-// The mesh of an "Object" chunk's node from the build of its last mesh chunk: vertices, faces (a file face
-// (a, b, c) becomes the polygon (c, b, a)) and their mapping. A mesh without vertices or faces keeps its counts
-// and nothing more.
-bool MakeMesh(LoadContext3DS& context, Node3DS& node, const LoadContext3DS::MeshBuild& build)
-{
-    const int vertexCount = static_cast<int>(build.vertices.size());
-    const int polygonCount = static_cast<int>(build.faces.size());
-    auto* mesh = new Mesh(vertexCount, polygonCount);
-    context.madeObjects.push_back(mesh);
-    mesh->name = node.name;
-    Geometry& geometry = *mesh->geometry;
-    if (vertexCount != 0 && polygonCount != 0) {
-        if (geometry.vertexCount != vertexCount || geometry.polygonCount != polygonCount) return false;
-        mesh->local.SetIdentity();
-        for (int i = 0; i < vertexCount; ++i) geometry.vertices[i].position = build.vertices[static_cast<size_t>(i)];
-        const bool mapped = !build.mapping.empty();
-        for (int i = 0; i < polygonCount; ++i) {
-            const LoadContext3DS::Face& face = build.faces[static_cast<size_t>(i)];
-            Polygon& polygon = geometry.polygons[i];
-            if (polygon.cornerCount != 3 && !polygon.Resize(3)) return false;
-            const uint16_t corners[3] = {face.c, face.b, face.a};
-            for (int j = 0; j < 3; ++j) polygon.corners[j] = &geometry.vertices[corners[j]];
-            polygon.material = build.faceMaterials[static_cast<size_t>(i)];
-            if (mapped) {
-                for (int j = 0; j < 3; ++j) {
-                    const Vector2& uv = build.mapping[corners[j]];
-                    polygon.uv1[j] = Vector2(uv.u, -uv.v);
-                }
-                polygon.FixMappingWrap(0, face.flags & kWrapU, face.flags & kWrapV);
-            }
-        }
-    }
-    node.object = mesh;
-    node.kind = Node3DS::kMesh;
-    context.meshes.AddHead(mesh);
     return true;
 }
 
@@ -128,13 +89,11 @@ bool ReadObject(LoadContext3DS& context, ByteReader& data)
     Node3DS* node = context.NewNode();
     node->name = text.c_str();
     node->kind = Node3DS::kNamedObject;
-    LoadContext3DS::OpenObject open{node, {}};
-    LoadContext3DS::OpenObject* const outer = context.object;
-    context.object = &open;
+    Node3DS* const outer = context.objectNode;
+    context.objectNode = node;
     if (!ReadChunks3DS(context, data)) return false;
-    context.object = outer;
-    if (open.mesh && !MakeMesh(context, *node, *open.mesh)) return false;
     context.AddNode(node, true);
+    context.objectNode = outer;
     return true;
 }
 
@@ -142,8 +101,8 @@ bool ReadObject(LoadContext3DS& context, ByteReader& data)
 // view angle in degrees.
 bool ReadCamera(LoadContext3DS& context, ByteReader& data)
 {
-    if (!context.object) return true;
-    Node3DS* node = context.object->node;
+    Node3DS* node = context.objectNode;
+    if (!node) return true;
     data.Skip(28);
     const float lens = data.F32LE();
     if (data.Failed()) return false;
@@ -151,15 +110,13 @@ bool ReadCamera(LoadContext3DS& context, ByteReader& data)
     context.madeObjects.push_back(camera);
     camera->name = node->name;
     context.cameras.AddHead(camera);
+    node->object = camera;
+    node->kind = Node3DS::kCamera;
     camera->SetZoom(FovFromDegrees(lens));
     context.nearValue = 0.0f;
     context.farValue = 1000.0f;
     if (!ReadChunks3DS(context, data)) return false;
     camera->SetFar(context.farValue);
-    // Taken as the node's object once its sub-chunks are read, as a light or mesh is: what those make is replaced,
-    // not the camera while it is being read.
-    context.SetObject(camera);
-    node->kind = Node3DS::kCamera;
     return true;
 }
 
@@ -175,8 +132,8 @@ bool ReadRanges(LoadContext3DS& context, ByteReader& data)
 
 bool ReadLight(LoadContext3DS& context, ByteReader& data)
 {
-    if (!context.object) return true;
-    Node3DS* node = context.object->node;
+    Node3DS* node = context.objectNode;
+    if (!node) return true;
     Vector3 position = ReadVector3DS(data);
     if (data.Failed()) return false;
     auto* light = new PointLight;
@@ -192,7 +149,7 @@ bool ReadLight(LoadContext3DS& context, ByteReader& data)
     light->colour = context.colour;
     light->SetRange(context.farValue);
     light->SetIntensity(context.multiplier * 1.8f);
-    context.SetObject(light);
+    node->object = light;
     node->kind = Node3DS::kLight;
     context.lights.AddHead(light);
     return true;
@@ -200,7 +157,8 @@ bool ReadLight(LoadContext3DS& context, ByteReader& data)
 
 bool ReadTrimesh(LoadContext3DS& context, ByteReader& data)
 {
-    if (!context.object) return true;
+    Node3DS* node = context.objectNode;
+    if (!node) return true;
     LoadContext3DS::MeshBuild build;
     LoadContext3DS::MeshBuild* const outer = context.mesh;
     context.mesh = &build;
@@ -208,8 +166,37 @@ bool ReadTrimesh(LoadContext3DS& context, ByteReader& data)
     context.mesh = outer;
     if (!FacesFit(build)) return false;
     build.matrices.Apply(build.vertices);
-    context.SetObject(nullptr);
-    context.object->mesh = std::move(build);
+
+    const int vertexCount = static_cast<int>(build.vertices.size());
+    const int polygonCount = static_cast<int>(build.faces.size());
+    auto* mesh = new Mesh(vertexCount, polygonCount);
+    context.madeObjects.push_back(mesh);
+    mesh->name = node->name;
+    Geometry& geometry = *mesh->geometry;
+    if (vertexCount != 0 && polygonCount != 0) {
+        if (geometry.vertexCount != vertexCount || geometry.polygonCount != polygonCount) return false;
+        mesh->local.SetIdentity();
+        for (int i = 0; i < vertexCount; ++i) geometry.vertices[i].position = build.vertices[static_cast<size_t>(i)];
+        const bool mapped = !build.mapping.empty();
+        for (int i = 0; i < polygonCount; ++i) {
+            const LoadContext3DS::Face& face = build.faces[static_cast<size_t>(i)];
+            Polygon& polygon = geometry.polygons[i];
+            if (polygon.cornerCount != 3 && !polygon.Resize(3)) return false;
+            const uint16_t corners[3] = {face.c, face.b, face.a};
+            for (int j = 0; j < 3; ++j) polygon.corners[j] = &geometry.vertices[corners[j]];
+            polygon.material = build.faceMaterials[static_cast<size_t>(i)];
+            if (mapped) {
+                for (int j = 0; j < 3; ++j) {
+                    const Vector2& uv = build.mapping[corners[j]];
+                    polygon.uv1[j] = Vector2(uv.u, -uv.v);
+                }
+                polygon.FixMappingWrap(0, face.flags & kWrapU, face.flags & kWrapV);
+            }
+        }
+    }
+    node->object = mesh;
+    node->kind = Node3DS::kMesh;
+    context.meshes.AddHead(mesh);
     return true;
 }
 
@@ -303,22 +290,6 @@ bool ReadMatrix(LoadContext3DS& context, ByteReader& data)
 }
 
 }  // namespace Handler3DS
-
-void LoadContext3DS::SetObject(Object3D* made)
-{
-    Node3DS& node = *object->node;
-    object->mesh.reset();
-    if (Object3D* before = node.object) {
-        switch (before->Type()) {
-        case Object3D::kCamera: cameras.Remove(static_cast<Camera*>(before)); break;
-        case Object3D::kLight: lights.Remove(static_cast<Light*>(before)); break;
-        default: meshes.Remove(static_cast<Mesh*>(before)); break;
-        }
-        madeObjects.erase(std::find(madeObjects.rbegin(), madeObjects.rend(), before).base() - 1);
-        delete before;
-    }
-    node.object = made;
-}
 
 namespace {
 

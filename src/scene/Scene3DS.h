@@ -28,7 +28,8 @@ class TextureSource3DS;
 //
 // The objects hang in the World's tree by the keyframer's parent ids. A dummy or target node gets its object (a
 // marker) only when something uses it: a key track places it, a camera looks at it or an object hangs below it.
-// An "Object" chunk makes one object: a mesh, camera or light chunk in it replaces what the one before made.
+// Each mesh, camera and light chunk of an "Object" chunk makes its object and lists it; the node keeps the last
+// one made, and only a node's object joins the tree.
 //
 // The scene owns its nodes (with their tracks and keys) and a texture manager it made itself; the World, the
 // objects, the materials and the textures outlive it (see Scene::DeleteAll).

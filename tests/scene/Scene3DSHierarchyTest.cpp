@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -193,35 +194,52 @@ TEST(Scene3DSHierarchy, CyclesAndChainsBeyond256HangUnderTheWorld)
     }
 }
 
-// An "Object" chunk makes one object: each mesh, camera or light chunk in it replaces what the one before made.
-// A camera or light is taken as the object once its own sub-chunks are read, so one made inside it is replaced
-// by it.
-TEST(Scene3DSHierarchy, AnObjectChunkMakesOneObject)
+// Each mesh, camera and light chunk of an "Object" chunk makes its object and lists it (a camera is the node's
+// object from its start, a mesh or light from its end), so the node keeps the last made: that one hangs in the
+// World's tree, the others only in their lists, where the car build finds a mesh by its name. Nested chunks share
+// the far value: a camera ends with a light's 300, a light with a camera's 1000.
+TEST(Scene3DSHierarchy, EveryObjectOfAnObjectChunkIsListed)
 {
+    struct Listed {
+        int vertices;
+        float x;  // of vertex 0, when there is one
+    };
     const struct Row {
         const char* name;
         std::function<void(S&)> chunks;
-        int type;
-        int meshes, cameras, lights;
-        int vertices;  // of the mesh kept
+        int type;                    // of the node's object
+        std::vector<Listed> meshes;  // from the head of the list
+        int cameras, lights;
+        float cameraFar, lightRange;  // of the one camera and the one light, when there is one
     } rows[] = {
+        // File vertices (1, 0, 0) and (2, 0, 0) are the engine's (-1, 0, -0) and (-2, 0, -0).
         {"two meshes",
          [](S& s) { s.Trimesh({{1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 0}}).Trimesh({{2, 0, 0}, {2, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 0}}); },
-         Object3D::kMesh, 1, 0, 0, 3},
+         Object3D::kMesh, {{3, -2}, {3, -1}}, 0, 0, 0, 0},
         {"an empty mesh chunk after a mesh",
          [](S& s) { s.Trimesh({{2, 0, 0}, {2, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 0}}).Begin(S::kTrimesh).End(); },
-         Object3D::kMesh, 1, 0, 0, 0},
-        {"a camera, then a light", [](S& s) { s.BeginCamera({0, 0, 0}, {0, 0, 1}, 0, 45).End().BeginLight({0, 0, 0}).End(); },
-         Object3D::kLight, 0, 0, 1, 0},
+         Object3D::kMesh, {{0, 0}, {3, -2}}, 0, 0, 0, 0},
+        {"a mesh, then a light",
+         [](S& s) { s.Trimesh({{2, 0, 0}, {2, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 0}}).BeginLight({0, 0, 0}).End(); },
+         Object3D::kLight, {{3, -2}}, 0, 1, 0, 300},
+        {"a mesh, then a camera",
+         [](S& s) { s.Trimesh({{2, 0, 0}, {2, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 0}}).BeginCamera({0, 0, 0}, {0, 0, 1}, 0, 45).End(); },
+         Object3D::kCamera, {{3, -2}}, 1, 0, 1000, 0},
+        {"a camera, then a light",
+         [](S& s) { s.BeginCamera({0, 0, 0}, {0, 0, 1}, 0, 45).End().BeginLight({0, 0, 0}).End(); }, Object3D::kLight,
+         {}, 1, 1, 1000, 300},
         {"a light, then a mesh",
          [](S& s) { s.BeginLight({0, 0, 0}).End().Trimesh({{2, 0, 0}, {2, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 0}}); },
-         Object3D::kMesh, 1, 0, 0, 3},
+         Object3D::kMesh, {{3, -2}}, 0, 1, 0, 300},
         {"a light inside a camera",
-         [](S& s) { s.BeginCamera({0, 0, 0}, {0, 0, 1}, 0, 45).BeginLight({0, 0, 0}).End().End(); }, Object3D::kCamera,
-         0, 1, 0, 0},
+         [](S& s) { s.BeginCamera({0, 0, 0}, {0, 0, 1}, 0, 45).BeginLight({0, 0, 0}).End().End(); }, Object3D::kLight,
+         {}, 1, 1, 300, 300},
         {"a camera inside a light",
          [](S& s) { s.BeginLight({0, 0, 0}).BeginCamera({0, 0, 0}, {0, 0, 1}, 0, 45).End().End(); },
-         Object3D::kLight, 0, 0, 1, 0},
+         Object3D::kLight, {}, 1, 1, 1000, 1000},
+        {"a mesh inside a camera",
+         [](S& s) { s.BeginCamera({0, 0, 0}, {0, 0, 1}, 0, 45).Trimesh({{2, 0, 0}, {2, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 0}}).End(); },
+         Object3D::kMesh, {{3, -2}}, 1, 0, 1000, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -230,20 +248,40 @@ TEST(Scene3DSHierarchy, AnObjectChunkMakesOneObject)
         row.chunks(s);
         LoadedScene loaded(s.EndAll());
         ASSERT_EQ(loaded->Error(), 0);
-        EXPECT_EQ(loaded->GetMeshCount(), row.meshes);
-        EXPECT_EQ(loaded->GetCameraCount(), row.cameras);
-        EXPECT_EQ(loaded->GetLightCount(), row.lights);
+        ASSERT_EQ(loaded->GetMeshCount(), static_cast<int>(row.meshes.size()));
+        ASSERT_EQ(loaded->GetCameraCount(), row.cameras);
+        ASSERT_EQ(loaded->GetLightCount(), row.lights);
         const Object3D* object = loaded->FindObjectByName("o");
         ASSERT_NE(object, nullptr);
         EXPECT_EQ(object->Type(), row.type);
-        EXPECT_EQ(object->Parent(), loaded->GetWorld());
-        // The mesh kept is the last: its file vertex (2, 0, 0) is the engine's (-2, 0, -0), unless the last mesh
-        // chunk is an empty one.
-        const Mesh* mesh = loaded->GetMesh(0);
-        EXPECT_EQ(mesh, row.meshes ? object : nullptr);
-        const Geometry* geometry = mesh ? mesh->geometry : nullptr;
-        EXPECT_EQ(geometry ? geometry->vertexCount : 0, row.vertices);
-        EXPECT_EQ(row.vertices ? geometry->vertices[0].position.x : -2.0f, -2.0f);
+
+        std::vector<const Object3D*> listed;
+        for (int i = 0; i < loaded->GetMeshCount(); ++i) {
+            const Mesh* mesh = loaded->GetMesh(i);
+            listed.push_back(mesh);
+            EXPECT_STREQ(mesh->name.c_str(), "o");
+            const Listed& expected = row.meshes[static_cast<size_t>(i)];
+            ASSERT_EQ(mesh->geometry->vertexCount, expected.vertices) << i;
+            if (expected.vertices) {
+                EXPECT_EQ(mesh->geometry->vertices[0].position.x, expected.x) << i;
+            }
+        }
+        EXPECT_EQ(loaded->FindMesh("o"), row.meshes.empty() ? nullptr : loaded->GetMesh(0));
+        if (row.cameras) {
+            listed.push_back(loaded->GetCamera(0));
+            EXPECT_EQ(loaded->GetCamera(0)->GetFar(), row.cameraFar);
+        }
+        if (row.lights) {
+            listed.push_back(loaded->GetLight(0));
+            EXPECT_EQ(loaded->GetLight(0)->Range(), row.lightRange);
+        }
+        for (const Object3D* made : listed) {
+            SCOPED_TRACE(made->Type());
+            const bool kept = made == object;
+            EXPECT_EQ(made->Parent(), kept ? loaded->GetWorld() : nullptr);
+            EXPECT_EQ(made->World(), kept ? loaded->GetWorld() : nullptr);
+        }
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), object), 1);
     }
 }
 
