@@ -6,11 +6,11 @@
 // The rest measure the loader against itself: the time per key of one long key track, and per pivot chunk on
 // one mesh, in a scene 16 times larger than a small one ("ratio" is the large scene's time over 16 loads of the
 // small one); and, for the shapes that cost most as they grow (keys out of frame order, many Matrix chunks on one
-// mesh, many texture maps, node hierarchies by parent ids: chains of targets, cycles and chains of ids, each 4
-// times as long), the time per item in a scene 4 times larger ("ratio" over 4 loads of the small one). A cost
-// growing faster than the file shows as a ratio above 1. Then names chosen to collide in a hash against ordinary names, with the same
-// bound. Last, the peak of heap memory a load takes, over the file's size ("ratio", bytes per byte), for files of
-// nothing but bare dummy, target and mesh chunks.
+// mesh, many texture maps, one opacity map many times over, node hierarchies by parent ids: chains of targets,
+// cycles and chains of ids, each 4 times as long), the time per item in a scene 4 times larger ("ratio" over 4
+// loads of the small one). A cost growing faster than the file shows as a ratio above 1. Then names chosen to
+// collide in a hash against ordinary names, with the same bound. Last, the peak of heap memory a load takes, over
+// the file's size ("ratio", bytes per byte), for files of nothing but bare dummy, target, mesh and object chunks.
 
 #include <benchmark/benchmark.h>
 
@@ -31,6 +31,7 @@
 #include "spindrel/model/ObjectNames3ds.h"
 #include "scene/Scene3DS.h"
 #include "scene/TextureSource3DS.h"
+#include "support/PngWriter.h"
 #include "support/Scene3dsBytes.h"
 #include "support/Scene3dsShapes.h"
 #include "support/TempFolder.h"
@@ -247,18 +248,20 @@ public:
     }
 };
 
-void Load(benchmark::State& state, const std::string& path)
+// Maps from the files of textureDir (which ends in a separator), or blank ones without it.
+void Load(benchmark::State& state, const std::string& path, const std::string& textureDir = {})
 {
     TextureManager textures;
-    BlankMaps maps;
-    Scene3DS scene(path.c_str(), "", &textures, &maps);
+    BlankMaps blank;
+    TextureSource3DS& maps = textureDir.empty() ? blank : TextureSource3DS::Files();
+    Scene3DS scene(path.c_str(), textureDir.c_str(), &textures, &maps);
     if (scene.Error() != 0) state.SkipWithError(("the loader failed on " + path).c_str());
     scene.DeleteAll();
 }
 
 // The large scene's load against growth loads of the small one.
 void MeasureGrowth(benchmark::State& state, const std::vector<uint8_t>& small, const std::vector<uint8_t>& large,
-                   int growth = kGrowth)
+                   int growth = kGrowth, const std::string& textureDir = {})
 {
     // The allocator keeps what is freed: else, in a process that has made no large block before, it hands the
     // large scene's memory back after every load, so each large load pays for fresh pages the small loads reuse.
@@ -269,12 +272,12 @@ void MeasureGrowth(benchmark::State& state, const std::vector<uint8_t>& small, c
     const std::string largePath = folder.WriteFile("large.3ds", large).string();
     // One untimed load of each first: the first load of a scene pays for growing the heap to its size, which the
     // baseline would pay once for a quarter of the size and then reuse.
-    Load(state, largePath);
-    Load(state, smallPath);
+    Load(state, largePath, textureDir);
+    Load(state, smallPath, textureDir);
     CompareWithBaseline(
-        state, kGrowthAim, [&] { Load(state, largePath); },
+        state, kGrowthAim, [&] { Load(state, largePath, textureDir); },
         [&] {
-            for (int i = 0; i < growth; ++i) Load(state, smallPath);
+            for (int i = 0; i < growth; ++i) Load(state, smallPath, textureDir);
         });
     state.counters["large_bytes"] = static_cast<double>(large.size());
 }
@@ -345,6 +348,25 @@ void BM_RepeatedMapNamesGrowth(benchmark::State& state)
                   Scene3dsShapes::ManyMaps(10000 * kShapeGrowth, 5000 * kShapeGrowth), kShapeGrowth);
 }
 
+// 20000 and 80000 opacity maps (0.6 and 2.3 MB) naming one grey image of 512 x 512, all on one material whose
+// texture map is an image of 64 x 64; both read from files.
+void BM_RepeatedOpacityMapsGrowth(benchmark::State& state)
+{
+    TempFolder folder;
+    PngPicture base;
+    base.width = base.height = 64;
+    for (int i = 0; i < 64 * 64; ++i) base.samples.insert(base.samples.end(), {i % 256, i / 64 * 4, 128});
+    folder.WriteFile("base.png", WritePng(base));
+    PngPicture mask;
+    mask.width = mask.height = 512;
+    mask.colourType = 0;
+    for (int i = 0; i < 512 * 512; ++i) mask.samples.push_back((i % 512 + i / 512) % 256);
+    folder.WriteFile("mask.png", WritePng(mask));
+    MeasureGrowth(state, Scene3dsShapes::RepeatedOpacityMaps(20000),
+                  Scene3dsShapes::RepeatedOpacityMaps(20000 * kShapeGrowth), kShapeGrowth,
+                  folder.Path().string() + "/");
+}
+
 // 10000 materials, maps and objects whose names agree in the low 12 bits of the standard library's string hash (a
 // table placing names by those bits would pile them into a few slots), against 10000 of ordinary names.
 void BM_CollidingNames(benchmark::State& state)
@@ -404,7 +426,9 @@ void MeasureMemory(benchmark::State& state, const std::vector<uint8_t>& file)
 }
 
 // 500000 chunks of each kind: 3.5 MB of dummy chunks with empty names, 3 MB of target chunks, 3 MB of mesh chunks
-// in one object.
+// in one object, 6.5 MB of objects with one mesh chunk each. Every mesh chunk makes a mesh (an object, its
+// geometry and its list of alternatives, some 500 bytes), which the scene lists: the two files of mesh chunks
+// cost what their meshes cost, above the aim.
 void BM_BareDummyMemory(benchmark::State& state)
 {
     MeasureMemory(state, Scene3dsShapes::BareChunks(Scene3dsShapes::BareChunk::kDummy, 500000));
@@ -418,6 +442,11 @@ void BM_BareTargetMemory(benchmark::State& state)
 void BM_BareMeshMemory(benchmark::State& state)
 {
     MeasureMemory(state, Scene3dsShapes::BareChunks(Scene3dsShapes::BareChunk::kTrimesh, 500000));
+}
+
+void BM_BareObjectMemory(benchmark::State& state)
+{
+    MeasureMemory(state, Scene3dsShapes::BareChunks(Scene3dsShapes::BareChunk::kObject, 500000));
 }
 
 BENCHMARK(BM_GeneratedScene)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -434,6 +463,7 @@ BENCHMARK(BM_RotationKeysEvenThenOddGrowth)->UseManualTime()->Unit(benchmark::kM
 BENCHMARK(BM_MatrixGrowth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_DistinctMapNamesGrowth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_RepeatedMapNamesGrowth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RepeatedOpacityMapsGrowth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_TargetChainGrowth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_ParentCycleGrowth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_IdChainGrowth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
@@ -441,6 +471,7 @@ BENCHMARK(BM_CollidingNames)->UseManualTime()->Unit(benchmark::kMillisecond)->It
 BENCHMARK(BM_BareDummyMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BareTargetMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BareMeshMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BareObjectMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -3,11 +3,14 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/Texture.h"
 #include "engine/Vector2.h"
 #include "engine/Vector3.h"
 #include "scene/MeshMatrices3DS.h"
@@ -96,6 +99,13 @@ struct LoadContext3DS {
 
     // The latest material of each name: the first from the head of the material list.
     std::map<std::string, Material*, std::less<>> materialsByName;
+
+    // Opacity maps: each image made once per load for its path, the flags and the size of the texture it goes
+    // into (null when the source has none), and, for each texture, the image its alpha bytes are taken from
+    // once the whole file is read (FinishOpacityMaps3DS): the last that applied to it.
+    using OpacityKey = std::tuple<std::string, std::uint32_t, int, int>;
+    std::map<OpacityKey, std::unique_ptr<Texture>> opacities;
+    std::unordered_map<Texture*, const Texture*> alphaSources;
 
     // Adds the node at the head of the node list; a named node becomes the first of its name.
     void AddNode(Node3DS* node, bool named)

@@ -1,6 +1,5 @@
 #include "scene/MaterialChunks3DS.h"
 
-#include <memory>
 #include <string>
 
 #include "engine/Material.h"
@@ -124,7 +123,8 @@ bool ReadTextureMap1(LoadContext3DS& context, ByteReader& data)
 }
 
 // The grey opacity image, fitted to texture 1's size, becomes the alpha byte of texture 1's pixels (texture 1 is
-// shared by every material that names its file). An image whose fitted pixel count differs is skipped.
+// shared by every material that names its file). An image whose fitted pixel count differs is skipped. Texture 1
+// takes its alpha channel at once; its alpha bytes are written when the file has been read.
 bool ReadOpacityMap(LoadContext3DS& context, ByteReader& data)
 {
     if (!context.material) return true;
@@ -133,16 +133,18 @@ bool ReadOpacityMap(LoadContext3DS& context, ByteReader& data)
     Texture* base = context.material->texture1;
     if (!path || !base) return true;
     base->ConvertFormat(32);
-    std::unique_ptr<Texture> opacity(context.source.LoadOpacity(path, 9, base->flags));
+    auto [entry, added] = context.opacities.try_emplace({path, base->flags, base->Width(), base->Height()});
+    if (added) {
+        entry->second.reset(context.source.LoadOpacity(path, 9, base->flags));
+        if (entry->second) entry->second->Scale(base->Width(), base->Height());
+    }
+    const Texture* opacity = entry->second.get();
     if (!opacity) return true;
-    opacity->Scale(base->Width(), base->Height());
     const int count = base->PixelCount();
     if (opacity->PixelCount() != count || base->Format() != 32 || opacity->Format() != 9 ||
         base->PixelBytes() < static_cast<size_t>(count) * 4 || opacity->PixelBytes() < static_cast<size_t>(count))
         return true;
-    uint8_t* pixels = base->Pixels();
-    const uint8_t* grey = opacity->Pixels();
-    for (int i = 0; i < count; ++i) pixels[static_cast<size_t>(i) * 4 + 3] = grey[i];
+    context.alphaSources.insert_or_assign(base, opacity);
     context.alpha = true;
     return true;
 }
@@ -185,3 +187,14 @@ bool ReadAdditive(LoadContext3DS& context, ByteReader&)
 }
 
 }  // namespace Handler3DS
+
+void FinishOpacityMaps3DS(LoadContext3DS& context)
+{
+    for (const auto& [base, opacity] : context.alphaSources) {
+        uint8_t* pixels = base->Pixels();
+        const uint8_t* grey = opacity->Pixels();
+        const auto count = static_cast<size_t>(base->PixelCount());
+        for (size_t i = 0; i < count; ++i) pixels[i * 4 + 3] = grey[i];
+    }
+    context.alphaSources.clear();
+}

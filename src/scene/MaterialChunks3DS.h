@@ -16,3 +16,7 @@ bool ReadShading(LoadContext3DS& context, ByteReader& data);
 bool ReadTransparency(LoadContext3DS& context, ByteReader& data);
 bool ReadAdditive(LoadContext3DS& context, ByteReader& data);
 }  // namespace Handler3DS
+
+// Writes the alpha bytes of every texture that an opacity map applied to, from the last such map, once the whole
+// file has been read: each map replaces every alpha byte, so only the last one shows.
+void FinishOpacityMaps3DS(LoadContext3DS& context);

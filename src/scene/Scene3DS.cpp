@@ -17,6 +17,7 @@
 #include "scene/ObjectChunks3DS.h"
 #include "scene/Keys3DS.h"
 #include "scene/LoadContext3DS.h"
+#include "scene/MaterialChunks3DS.h"
 #include "scene/TextureSource3DS.h"
 
 namespace {
@@ -111,6 +112,7 @@ void Scene3DS::Load(const char* path, const char* textureDir, TextureManager* te
         return;
     }
     FinishMeshes3DS(context);
+    FinishOpacityMaps3DS(context);
     madeObjects_.clear();
     madeMaterials_.clear();
 

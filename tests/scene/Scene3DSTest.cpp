@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/Camera.h"
@@ -19,6 +21,7 @@
 #include "scene/Keys3DS.h"
 #include "scene/SceneFixtures.h"
 #include "support/BmpWriter.h"
+#include "support/PngWriter.h"
 
 namespace {
 
@@ -337,6 +340,92 @@ TEST(Scene3DSMaterials, AlphaTexturesAndOpacityMaps)
     EXPECT_EQ(masked->texture1->Format(), 32);
     EXPECT_EQ(masked->texture1->Pixels()[3], 0xFF);
     scene.DeleteAll();
+}
+
+// The default source, reading files, with the opacity maps it was asked for.
+class CountedOpacityFiles : public TextureSource3DS {
+public:
+    Texture* LoadOpacity(const char* path, int format, std::uint32_t flags) override
+    {
+        asked.push_back(path);
+        return TextureSource3DS::LoadOpacity(path, format, flags);
+    }
+    std::vector<std::string> asked;
+};
+
+// Each opacity chunk replaces every alpha byte of its material's texture 1, so the texture ends with the alpha of
+// the last one read for it, whatever came before; an image is read once per load for its path and the size it is
+// fitted to. Files: RGBA maps of 4 x 4 and 8 x 8 with alpha 100, and grey opacity images of 16 x 16, all 0 in
+// "A.PNG" and all 255 in "B.PNG" (greys that gamma, fitting and the grey conversion keep). Every pixel of a
+// texture's mip chain (21 and 85 pixels) takes the grey.
+TEST(Scene3DSMaterials, RepeatedOpacityMapsLeaveTheLastOnesAlpha)
+{
+    struct Material {
+        const char* map;
+        std::vector<const char*> opacities;
+    };
+    const struct Row {
+        const char* name;
+        std::vector<Material> materials;
+        int alpha4, alpha8;  // every alpha byte of T4.PNG and T8.PNG; -1 for a map not used
+        std::vector<std::string> asked;
+    } rows[] = {
+        {"one map 400 times", {{"T4.PNG", std::vector<const char*>(400, "B.PNG")}}, 255, -1, {"B.PNG"}},
+        {"maps in turn", {{"T4.PNG", {"A.PNG", "B.PNG", "A.PNG", "B.PNG", "A.PNG"}}}, 0, -1, {"A.PNG", "B.PNG"}},
+        {"maps in turn, ending with the other", {{"T4.PNG", {"A.PNG", "B.PNG", "A.PNG", "B.PNG"}}}, 255, -1,
+         {"A.PNG", "B.PNG"}},
+        {"two materials sharing their map", {{"T4.PNG", {"B.PNG"}}, {"T4.PNG", {"A.PNG"}}}, 0, -1, {"B.PNG", "A.PNG"}},
+        {"one image into maps of two sizes", {{"T8.PNG", {"B.PNG"}}, {"T4.PNG", {"B.PNG", "B.PNG"}}, {"T8.PNG", {"B.PNG"}}},
+         255, 255, {"B.PNG", "B.PNG"}},
+        {"a map of each size from each image", {{"T8.PNG", {"A.PNG", "B.PNG"}}, {"T4.PNG", {"B.PNG", "A.PNG"}}, {"T8.PNG", {"A.PNG"}}},
+         0, 0, {"A.PNG", "B.PNG", "B.PNG", "A.PNG"}},
+    };
+    TempFolder folder;
+    for (const auto& [file, side, grey] : {std::tuple{"T4.PNG", 4, -1}, std::tuple{"T8.PNG", 8, -1},
+                                           std::tuple{"A.PNG", 16, 0}, std::tuple{"B.PNG", 16, 255}}) {
+        PngPicture picture;
+        picture.width = picture.height = side;
+        picture.colourType = grey < 0 ? 6 : 0;
+        for (int i = 0; i < side * side; ++i) {
+            if (grey < 0) {
+                picture.samples.insert(picture.samples.end(), {200, 100, 50, 100});
+            } else {
+                picture.samples.push_back(grey);
+            }
+        }
+        folder.WriteFile(file, WritePng(picture));
+    }
+    const std::string dir = folder.Path().string() + "/";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        S s;
+        s.BeginFile();
+        for (const Material& material : row.materials) {
+            s.BeginMaterial("M").Map(S::kTextureMap1, material.map);
+            for (const char* opacity : material.opacities) s.Map(S::kOpacityMap, opacity);
+            s.End();
+        }
+        const std::filesystem::path file = folder.WriteFile("opacity.3ds", s.EndAll().Data());
+        TextureManager manager;
+        CountedOpacityFiles source;
+        Scene3DS scene(file.string().c_str(), dir.c_str(), &manager, &source);
+        ASSERT_EQ(scene.Error(), 0);
+        std::vector<std::string> asked;
+        for (const std::string& path : source.asked) asked.push_back(path.substr(dir.size()));
+        EXPECT_EQ(asked, row.asked);
+        for (const auto& [map, alpha, pixels] : {std::tuple{"T4.PNG", row.alpha4, 21}, std::tuple{"T8.PNG", row.alpha8, 85}}) {
+            SCOPED_TRACE(map);
+            const Texture* texture = manager.Find((dir + map).c_str());
+            ASSERT_EQ(texture != nullptr, alpha >= 0);
+            if (!texture) continue;
+            ASSERT_EQ(texture->Format(), 32);
+            ASSERT_EQ(texture->PixelCount(), pixels);
+            int wrong = 0;
+            for (int i = 0; i < pixels; ++i) wrong += texture->Pixels()[i * 4 + 3] != alpha;
+            EXPECT_EQ(wrong, 0);
+        }
+        scene.DeleteAll();
+    }
 }
 
 TEST(Scene3DSMaterials, MapPathsKeepTheirCaseAndLoadOncePerPath)

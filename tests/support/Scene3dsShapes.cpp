@@ -109,6 +109,14 @@ std::vector<std::uint8_t> ManyMaps(int count, int names)
     return s.EndAll().Data();
 }
 
+std::vector<std::uint8_t> RepeatedOpacityMaps(int count)
+{
+    S s;
+    s.BeginFile().BeginMaterial("m").Map(S::kTextureMap1, "base.png");
+    for (int i = 0; i < count; ++i) s.Map(S::kOpacityMap, "mask.png");
+    return s.EndAll().Data();
+}
+
 std::vector<std::uint8_t> NamedItems(const std::vector<std::string>& names)
 {
     S s;
@@ -180,6 +188,10 @@ std::vector<std::uint8_t> BareChunks(BareChunk kind, int count)
     if (kind == BareChunk::kTrimesh) {
         s.BeginObject("box");
         for (int i = 0; i < count; ++i) s.Begin(S::kTrimesh).End();
+        return s.EndAll().Data();
+    }
+    if (kind == BareChunk::kObject) {
+        for (int i = 0; i < count; ++i) s.BeginObject("").Begin(S::kTrimesh).End().End();
         return s.EndAll().Data();
     }
     s.End().Begin(S::kKeyframer);

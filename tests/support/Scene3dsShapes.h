@@ -41,6 +41,9 @@ std::vector<std::uint8_t> ManyMatrices(int vertices, int matrices);
 // each repeated count / names times.
 std::vector<std::uint8_t> ManyMaps(int count, int names);
 
+// One material with a texture map of the file "base.png" and count opacity maps of the file "mask.png".
+std::vector<std::uint8_t> RepeatedOpacityMaps(int count);
+
 // For each name, a material of that name with a texture map of that file name, then for each name an object of
 // that name holding a one-triangle mesh.
 std::vector<std::uint8_t> NamedItems(const std::vector<std::string>& names);
@@ -68,6 +71,7 @@ enum class BareChunk {
     kDummy,    // dummy chunks of an empty name, in the keyframer chunk
     kTarget,   // target track chunks without sub-chunks, in the keyframer chunk
     kTrimesh,  // triangle-mesh chunks without sub-chunks, in one object "box"
+    kObject,   // objects of an empty name, each holding one triangle-mesh chunk without sub-chunks
 };
 std::vector<std::uint8_t> BareChunks(BareChunk kind, int count);
 
