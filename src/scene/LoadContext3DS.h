@@ -3,14 +3,11 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
-#include <tuple>
 #include <unordered_map>
 #include <vector>
 
-#include "engine/Texture.h"
 #include "engine/Vector2.h"
 #include "engine/Vector3.h"
 #include "scene/MeshMatrices3DS.h"
@@ -23,6 +20,7 @@ class Light;
 class Material;
 class Mesh;
 class Object3D;
+class Texture;
 class TextureManager;
 class TextureSource3DS;
 class World;
@@ -100,12 +98,15 @@ struct LoadContext3DS {
     // The latest material of each name: the first from the head of the material list.
     std::map<std::string, Material*, std::less<>> materialsByName;
 
-    // Opacity maps: each image made once per load for its path, the flags and the size of the texture it goes
-    // into (null when the source has none), and, for each texture, the image its alpha bytes are taken from
-    // once the whole file is read (FinishOpacityMaps3DS): the last that applied to it.
-    using OpacityKey = std::tuple<std::string, std::uint32_t, int, int>;
-    std::map<OpacityKey, std::unique_ptr<Texture>> opacities;
-    std::unordered_map<Texture*, const Texture*> alphaSources;
+    // The last opacity map read for each texture that takes one: the texture's alpha bytes come from its image
+    // alone, read once the whole file is (FinishOpacityMaps3DS).
+    struct OpacityMap {
+        std::string path;
+        std::uint32_t flags = 0;
+        std::size_t order = 0;  // maps taken before it
+    };
+    std::unordered_map<Texture*, OpacityMap> lastOpacityMaps;
+    std::size_t opacityMapsTaken = 0;
 
     // Adds the node at the head of the node list; a named node becomes the first of its name.
     void AddNode(Node3DS* node, bool named)

@@ -17,6 +17,6 @@ bool ReadTransparency(LoadContext3DS& context, ByteReader& data);
 bool ReadAdditive(LoadContext3DS& context, ByteReader& data);
 }  // namespace Handler3DS
 
-// Writes the alpha bytes of every texture that an opacity map applied to, from the last such map, once the whole
-// file has been read: each map replaces every alpha byte, so only the last one shows.
+// Once the whole file is read: reads the image of each texture's last opacity map and writes it into the texture's
+// alpha bytes. Each map replaces every alpha byte, so the maps before it would not show.
 void FinishOpacityMaps3DS(LoadContext3DS& context);
