@@ -19,6 +19,7 @@ public:
         if (Texture* held = manager.Find(path)) return held;
         return manager.Add(new Texture(path, 4, 4, 32, TextureManager::kLoadFlags));
     }
+    bool FindOpacity(const char*) override { return true; }
     Texture* LoadOpacity(const char* path, int format, std::uint32_t flags) override
     {
         return new Texture(path, 2, 2, format, flags);

@@ -1,39 +1,45 @@
 #include "engine/TextureManager.h"
 
 #include <iostream>
+#include <string_view>
 
 #include "engine/Texture.h"
-
-std::string_view TextureManager::NameOfPlace::operator()(std::list<Texture*>::iterator place) const
-{
-    return (*place)->name.c_str();
-}
 
 Texture* TextureManager::Find(const char* name) const
 {
     if (name == nullptr)
         return nullptr;
-    const auto* place = byName_.Find(name);
-    return place == nullptr ? nullptr : **place;
+    const auto place = byName_.find(std::string_view(name));
+    return place == byName_.end() ? nullptr : *place->second;
 }
 
-const std::list<Texture*>::iterator* TextureManager::Place(const Texture* texture) const
+TextureManager::Index::const_iterator TextureManager::Place(const Texture* texture) const
 {
     if (texture == nullptr)
-        return nullptr;
-    const auto* place = byName_.Find(texture->name.c_str());
-    return place != nullptr && **place == texture ? place : nullptr;
+        return byName_.end();
+    const auto place = byName_.find(std::string_view(texture->name.c_str()));
+    return place != byName_.end() && *place->second == texture ? place : byName_.end();
 }
 
 bool TextureManager::Contains(const Texture* texture) const
 {
-    return Place(texture) != nullptr;
+    return Place(texture) != byName_.end();
 }
 
-void TextureManager::Hold(Texture* texture)
+TextureManager::Index::iterator TextureManager::Slot(std::string_view name)
+{
+    return byName_.lower_bound(name);
+}
+
+bool TextureManager::Holds(Index::iterator slot, std::string_view name) const
+{
+    return slot != byName_.end() && slot->first == name;
+}
+
+void TextureManager::Hold(Texture* texture, Index::iterator slot)
 {
     textures_.push_front(texture);
-    byName_.TryAdd(textures_.begin());
+    byName_.emplace_hint(slot, texture->name.c_str(), textures_.begin());
 }
 
 int TextureManager::LoadedFormat(int fileFormat)
@@ -58,8 +64,9 @@ Texture* TextureManager::LoadLevelZero(const char* path)
 
 Texture* TextureManager::Load(const char* path, bool (*chainFor)(int format))
 {
-    if (Texture* held = Find(path))
-        return held;
+    const auto slot = Slot(path);
+    if (Holds(slot, path))
+        return *slot->second;
     // Decoded straight into the texture (which ends the program when the file cannot be loaded) and fitted in the
     // file's format; then the chain, then the conversion, as a texture with these flags would have them.
     auto* texture = new Texture(path, 0, kLoadFlags & ~Texture::kBuildMipMaps);
@@ -67,16 +74,17 @@ Texture* TextureManager::Load(const char* path, bool (*chainFor)(int format))
         texture->BuildMipMaps();
     texture->flags = kLoadFlags;
     texture->ConvertFormat(LoadedFormat(texture->Format()));
-    Hold(texture);
+    Hold(texture, slot);
     return texture;
 }
 
 Texture* TextureManager::LoadDirect(const char* path, std::uint32_t flags)
 {
-    if (Texture* held = Find(path))
-        return held;
+    const auto slot = Slot(path);
+    if (Holds(slot, path))
+        return *slot->second;
     auto* texture = new Texture(path, 0, flags);
-    Hold(texture);
+    Hold(texture, slot);
     return texture;
 }
 
@@ -84,9 +92,11 @@ Texture* TextureManager::Add(Texture* texture)
 {
     if (texture == nullptr)
         return nullptr;
-    if (Texture* held = Find(texture->name.c_str()))
-        return held;
-    Hold(texture);
+    const std::string_view name = texture->name.c_str();
+    const auto slot = Slot(name);
+    if (Holds(slot, name))
+        return *slot->second;
+    Hold(texture, slot);
     return texture;
 }
 
@@ -104,23 +114,22 @@ void TextureManager::TakeAll(TextureManager& other)
 
 void TextureManager::RemoveIfHeld(const Texture* texture)
 {
-    const auto* place = Place(texture);
-    if (place == nullptr)
+    const auto place = Place(texture);
+    if (place == byName_.end())
         return;
-    const auto position = *place;
-    byName_.Remove(texture->name.c_str());
-    textures_.erase(position);
+    textures_.erase(place->second);
+    byName_.erase(place);
 }
 
 void TextureManager::Clear()
 {
     textures_.clear();
-    byName_.Clear();
+    byName_.clear();
 }
 
 std::list<Texture*> TextureManager::TakeList()
 {
-    byName_.Clear();
+    byName_.clear();
     std::list<Texture*> taken;
     taken.swap(textures_);
     return taken;

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <list>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "foundation/NameIndex.h"
 
 class RenderDevice;
 class Texture;
@@ -14,7 +14,7 @@ class Texture;
 // A cache of textures keyed by name (compared case-sensitively, whole text), newest first. The manager never
 // owns its textures: only TakeAll deletes, and only the duplicates it refuses. Whoever deletes a held texture
 // removes it first (RemoveIfHeld or Clear). No two held textures share a name (every way in refuses a namesake),
-// and the index reads each held texture's own name, so a held texture keeps its name.
+// and a held texture keeps the name it was added under.
 class TextureManager {
 public:
     // Flags of the textures Load makes: bit 1 builds the mip chain, bit 0 is carried.
@@ -66,16 +66,15 @@ public:
 private:
     // Load's work, building the chain for the image's format when chainFor says so.
     Texture* Load(const char* path, bool (*chainFor)(int format));
-    // An index entry is the texture's place in textures_, named by the texture's name.
-    struct NameOfPlace {
-        std::string_view operator()(std::list<Texture*>::iterator place) const;
-    };
-    using Index = NameIndex<std::list<Texture*>::iterator, NameOfPlace>;
+    using Index = std::map<std::string, std::list<Texture*>::iterator, std::less<>>;
 
-    // Puts texture, whose name no held texture has, at the front and indexes it.
-    void Hold(Texture* texture);
-    // The place of texture in textures_ when it is held; null when not.
-    const std::list<Texture*>::iterator* Place(const Texture* texture) const;
+    // Where the texture of that name is indexed, or would be; one lookup serves both the search and the adding.
+    Index::iterator Slot(std::string_view name);
+    bool Holds(Index::iterator slot, std::string_view name) const;
+    // Puts texture, whose name no held texture has, at the front and indexes it at its slot.
+    void Hold(Texture* texture, Index::iterator slot);
+    // The index entry of texture when it is held; the index's end when not.
+    Index::const_iterator Place(const Texture* texture) const;
 
     std::list<Texture*> textures_;
     // Where the held texture of each name sits in textures_.

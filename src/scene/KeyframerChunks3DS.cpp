@@ -7,7 +7,6 @@
 #include "engine/Mesh.h"
 #include "engine/Quaternion.h"
 #include "engine/Track.h"
-#include "engine/World.h"
 #include "foundation/ByteReader.h"
 #include "scene/Keys3DS.h"
 #include "scene/LoadContext3DS.h"
@@ -78,7 +77,7 @@ Track* NewTrack()
 bool ReadScalarTrack(LoadContext3DS& context, ByteReader& data, bool roll)
 {
     Node3DS* node = context.trackNode;
-    if (!node || !node->object) return true;
+    if (!node || !node->HasObject()) return true;
     uint32_t count = 0;
     if (!ReadKeyCount(data, 4, count)) return false;
     Track* track = NewTrack<ScalarKey>();
@@ -125,11 +124,9 @@ bool ReadTargetTrack(LoadContext3DS& context, ByteReader& data)
     node->kind = Node3DS::kTarget;
     node->nodeId = context.nodeId;
     node->parentId = context.parentId;
+    node->name = "Target";
     context.AddNode(node, false);
     context.trackNode = node;
-    Object3D* target = context.NewMarker("Target");
-    target->AttachTo(&context.world);
-    node->object = target;
     if (!ReadChunks3DS(context, data)) return false;
     context.targetTrack = outerFlag;
     context.trackNode = outer;
@@ -152,17 +149,17 @@ bool ReadNodeHeader(LoadContext3DS& context, ByteReader& data)
     const uint16_t parent = data.U16LE();
     if (data.Failed()) return false;
     if (!context.targetTrack) {
-        Node3DS* const* found = context.nodesByName.Find(text);
-        context.trackNode = found ? *found : nullptr;
-    } else if (context.trackNode && context.trackNode->object) {
-        context.trackNode->object->name = text.c_str();
+        const auto found = context.nodesByName.find(text);
+        context.trackNode = found == context.nodesByName.end() ? nullptr : found->second;
+    } else if (context.trackNode && context.trackNode->IsMarker()) {
+        // Names the marker (the target, or a dummy read in this track); lookups by name keep the listed name.
+        context.trackNode->name = text.c_str();
     }
-    if (!context.trackNode) context.trackNode = context.NewNode();
+    if (!context.trackNode) context.trackNode = &context.unlisted;
     context.parentId = parent;
     Node3DS* node = context.trackNode;
     node->nodeId = context.nodeId;
     node->parentId = context.parentId;
-    node->offset = Vector3(0.0f, 0.0f, 0.0f);
     return true;
 }
 
@@ -177,7 +174,6 @@ bool ReadDummy(LoadContext3DS& context, ByteReader& data)
     node->name = text.c_str();
     context.AddNode(node, true);
     context.trackNode = node;
-    node->object = context.NewMarker(text);
     return true;
 }
 
@@ -211,7 +207,7 @@ bool ReadLocationKeys(LoadContext3DS& context, ByteReader& data)
 bool ReadRotationKeys(LoadContext3DS& context, ByteReader& data)
 {
     Node3DS* node = context.trackNode;
-    if (!node || !node->object) return true;
+    if (!node || !node->HasObject()) return true;
     uint32_t count = 0;
     if (!ReadKeyCount(data, 16, count)) return false;
     Track* track = NewTrack<RotationKey>();

@@ -1,17 +1,15 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <unordered_map>
 #include <vector>
 
-#include "engine/Object3D.h"
 #include "engine/Vector2.h"
 #include "engine/Vector3.h"
-#include "foundation/NameIndex.h"
 #include "scene/MeshMatrices3DS.h"
 #include "scene/Node3DS.h"
 #include "scene/ObjectList.h"
@@ -21,6 +19,8 @@ class Camera;
 class Light;
 class Material;
 class Mesh;
+class Object3D;
+class Texture;
 class TextureManager;
 class TextureSource3DS;
 class World;
@@ -53,6 +53,7 @@ struct LoadContext3DS {
           madeMaterials(loading.madeMaterials_),
           nodesByName(loading.nodesByName_)
     {
+        unlisted.kind = Node3DS::kNamedObject;
     }
 
     Scene3DS& scene;
@@ -66,7 +67,7 @@ struct LoadContext3DS {
     // Cameras, lights and meshes made so far (in the lists or not yet), and materials likewise.
     std::vector<Object3D*>& madeObjects;
     std::vector<Material*>& madeMaterials;
-    Scene3DS::NodeIndex& nodesByName;
+    std::map<std::string, Node3DS*, std::less<>>& nodesByName;
     std::string textureDir;
     int depth = 0;
 
@@ -86,37 +87,32 @@ struct LoadContext3DS {
     uint16_t nodeId = 0;
     uint16_t parentId = Node3DS::kNoParent;
     bool targetTrack = false;
-    // Every mesh the load made, in the order made: moved by its pivots and given its normals and bounds once the
-    // whole file is read (FinishMeshes3DS).
-    std::vector<Mesh*> meshesToFinish;
-    // The pivots read for each mesh, in file order, still to be taken off its vertices.
+    // The node of a node header that names no listed node: the tracks read for it are never evaluated, so every
+    // such header reads into this one.
+    Node3DS unlisted;
+    // The pivots read for each mesh, in file order, still to be taken off its vertices once the whole file is read
+    // (FinishMeshes3DS).
     std::unordered_map<Mesh*, std::vector<Vector3>> pivots;
     int endFrame = 0;
 
-    // The latest material of each name: the first from the head of the material list. A material's name is
-    // final once it is listed, and no material is deleted while the file is read.
-    struct NameOfMaterial {
-        std::string_view operator()(const Material* material) const;
+    // The latest material of each name: the first from the head of the material list.
+    std::map<std::string, Material*, std::less<>> materialsByName;
+
+    // The last opacity map read for each texture that takes one: the texture's alpha bytes come from its image
+    // alone, read once the whole file is (FinishOpacityMaps3DS).
+    struct OpacityMap {
+        std::string path;
+        std::uint32_t flags = 0;
+        std::size_t order = 0;  // maps taken before it
     };
-    NameIndex<Material*, NameOfMaterial> materialsByName;
+    std::unordered_map<Texture*, OpacityMap> lastOpacityMaps;
+    std::size_t opacityMapsTaken = 0;
 
     // Adds the node at the head of the node list; a named node becomes the first of its name.
     void AddNode(Node3DS* node, bool named)
     {
         scene.nodes_.AddHead(node);
-        if (named) scene.nodesByName_.Set(node);
+        if (named) nodesByName.insert_or_assign(node->name.c_str(), node);
     }
-    Node3DS* NewNode()
-    {
-        scene.ownedNodes_.push_back(std::make_unique<Node3DS>());
-        return scene.ownedNodes_.back().get();
-    }
-    Object3D* NewMarker(const std::string& objectName)
-    {
-        auto* object = new Object3D;
-        object->type = Object3D::kMarker;
-        object->name = objectName.c_str();
-        scene.otherObjects_.push_back(object);
-        return object;
-    }
+    Node3DS* NewNode() { return &scene.ownedNodes_.emplace_back(); }
 };

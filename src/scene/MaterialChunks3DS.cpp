@@ -1,7 +1,10 @@
 #include "scene/MaterialChunks3DS.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/Material.h"
 #include "engine/Texture.h"
@@ -19,6 +22,17 @@ bool HasAlphaFormat(const Texture* texture)
 {
     const int format = texture->Format();
     return format == 15 || format == 17 || format == 32;
+}
+
+// Whether an opacity image fitted to the texture, with the texture's flags, has one grey byte for each of its
+// 32-bit pixels: the fit gives a square of the texture's side, with the mip chain when the flags ask for one. A
+// texture flagged for a chain but kept without one (the level-0 maps of a car build) takes no opacity map.
+bool TakesOpacity(const Texture& texture)
+{
+    const int side = texture.Width();
+    const int fitted = (texture.flags & Texture::kBuildMipMaps) != 0 ? Texture::MipChainPixels(texture.mipLevels)
+                                                                     : side * side;
+    return texture.Format() == 32 && side > 0 && texture.Height() == side && texture.PixelCount() == fitted;
 }
 
 // Reads a map's sub-chunks; the texture path (texture folder + the map's own file name as written) in
@@ -56,11 +70,6 @@ bool ReadTextureMap(LoadContext3DS& context, ByteReader& data, bool second)
 
 }  // namespace
 
-std::string_view LoadContext3DS::NameOfMaterial::operator()(const Material* material) const
-{
-    return material->name.c_str();
-}
-
 namespace Handler3DS {
 
 bool ReadMaterial(LoadContext3DS& context, ByteReader& data)
@@ -75,7 +84,7 @@ bool ReadMaterial(LoadContext3DS& context, ByteReader& data)
     context.additive = false;
     if (!ReadChunks3DS(context, data)) return false;
     context.materials.AddHead(material);
-    context.materialsByName.Set(material);
+    context.materialsByName.insert_or_assign(material->name.c_str(), material);
     switch (static_cast<int>(context.alpha) + 2 * static_cast<int>(context.additive)) {
     case 1: material->SetBlend(4, 5); break;
     case 2: material->SetBlend(1, 1); break;
@@ -128,8 +137,10 @@ bool ReadTextureMap1(LoadContext3DS& context, ByteReader& data)
     return ReadTextureMap(context, data, true);
 }
 
-// The grey opacity image, fitted to texture 1's size, becomes the alpha byte of texture 1's pixels (texture 1 is
-// shared by every material that names its file). An image whose fitted pixel count differs is skipped.
+// Each opacity map makes its grey image, fitted to texture 1, the alpha byte of every pixel of texture 1 (which
+// every material naming that file shares), so of all the maps read for a texture only the last one shows. The chunk
+// converts texture 1 to 32 bits, has the source find the file and marks the material as blending; the last map's
+// image is read and written into its texture once the whole file is read (FinishOpacityMaps3DS).
 bool ReadOpacityMap(LoadContext3DS& context, ByteReader& data)
 {
     if (!context.material) return true;
@@ -138,16 +149,11 @@ bool ReadOpacityMap(LoadContext3DS& context, ByteReader& data)
     Texture* base = context.material->texture1;
     if (!path || !base) return true;
     base->ConvertFormat(32);
-    std::unique_ptr<Texture> opacity(context.source.LoadOpacity(path, 9, base->flags));
-    if (!opacity) return true;
-    opacity->Scale(base->Width(), base->Height());
-    const int count = base->PixelCount();
-    if (opacity->PixelCount() != count || base->Format() != 32 || opacity->Format() != 9 ||
-        base->PixelBytes() < static_cast<size_t>(count) * 4 || opacity->PixelBytes() < static_cast<size_t>(count))
-        return true;
-    uint8_t* pixels = base->Pixels();
-    const uint8_t* grey = opacity->Pixels();
-    for (int i = 0; i < count; ++i) pixels[static_cast<size_t>(i) * 4 + 3] = grey[i];
+    if (!context.source.FindOpacity(path) || !TakesOpacity(*base)) return true;
+    LoadContext3DS::OpacityMap& last = context.lastOpacityMaps[base];
+    last.path = path;
+    last.flags = base->flags;
+    last.order = context.opacityMapsTaken++;
     context.alpha = true;
     return true;
 }
@@ -190,3 +196,25 @@ bool ReadAdditive(LoadContext3DS& context, ByteReader&)
 }
 
 }  // namespace Handler3DS
+
+void FinishOpacityMaps3DS(LoadContext3DS& context)
+{
+    // In the order of the maps in the file, as the images were read when each map was.
+    std::vector<std::pair<Texture*, const LoadContext3DS::OpacityMap*>> maps;
+    for (const auto& [base, map] : context.lastOpacityMaps) maps.emplace_back(base, &map);
+    std::ranges::sort(maps, {}, [](const auto& entry) { return entry.second->order; });
+    for (const auto& [base, map] : maps) {
+        const std::unique_ptr<Texture> opacity(context.source.LoadOpacity(map->path.c_str(), 9, map->flags));
+        if (!opacity) continue;
+        opacity->Scale(base->Width(), base->Height());
+        // An image that does not fit (one without pixels) is skipped.
+        const auto count = static_cast<size_t>(base->PixelCount());
+        if (static_cast<size_t>(opacity->PixelCount()) != count || opacity->Format() != 9 ||
+            opacity->PixelBytes() < count || base->PixelBytes() < count * 4)
+            continue;
+        uint8_t* pixels = base->Pixels();
+        const uint8_t* grey = opacity->Pixels();
+        for (size_t i = 0; i < count; ++i) pixels[i * 4 + 3] = grey[i];
+    }
+    context.lastOpacityMaps.clear();
+}

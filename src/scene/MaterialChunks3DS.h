@@ -16,3 +16,7 @@ bool ReadShading(LoadContext3DS& context, ByteReader& data);
 bool ReadTransparency(LoadContext3DS& context, ByteReader& data);
 bool ReadAdditive(LoadContext3DS& context, ByteReader& data);
 }  // namespace Handler3DS
+
+// Once the whole file is read: reads the image of each texture's last opacity map and writes it into the texture's
+// alpha bytes. Each map replaces every alpha byte, so the maps before it would not show.
+void FinishOpacityMaps3DS(LoadContext3DS& context);

@@ -1,12 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 #include "engine/EngineString.h"
-#include "engine/Matrix.h"
 #include "engine/Track.h"
-#include "engine/Vector3.h"
 
 class Object3D;
 
@@ -34,20 +31,23 @@ public:
     void SetRotationTrack(Track* track) { Replace(rotationTrack, track); }
     void SetRollTrack(Track* track) { Replace(rollTrack, track); }
     void SetFovTrack(Track* track) { Replace(fovTrack, track); }
+    bool HasTrack() const { return locationTrack || rotationTrack || rollTrack || fovTrack; }
+
+    // A dummy or target node's object is a marker, made once the whole file is read and only when something uses
+    // it; such a node counts as having its object from the start.
+    bool IsMarker() const { return kind == kDummy || kind == kTarget; }
+    bool HasObject() const { return object != nullptr || IsMarker(); }
 
     // Deletes a track with its keys and interpolator.
     static void DeleteTrack(Track* track);
 
-    Matrix matrix;
-    Vector3 vector;
     Object3D* object = nullptr;
+    // The node's name; a marker takes it as its own, and a target track's node header renames the target (or a
+    // dummy read in that track).
     EngineString name;
     int kind = kDummy;
     std::uint16_t nodeId = 0xFFFE;
     std::uint16_t parentId = kNoParent;
-    std::uint16_t unused16 = 0xFFFF;
-    std::uint32_t unused32 = 0;
-    Vector3 offset{0.0f, 0.0f, 0.0f};
     Track* locationTrack = nullptr;
     Track* rotationTrack = nullptr;
     Track* rollTrack = nullptr;

@@ -194,7 +194,6 @@ bool ReadTrimesh(LoadContext3DS& context, ByteReader& data)
             }
         }
     }
-    context.meshesToFinish.push_back(mesh);
     node->object = mesh;
     node->kind = Node3DS::kMesh;
     context.meshes.AddHead(mesh);
@@ -260,14 +259,14 @@ bool ReadMaterialAssign(LoadContext3DS& context, ByteReader& data)
     if (!build || !build->facesOpen) return true;
     std::string text;
     if (!ReadString3DS(data, text)) return false;
-    Material* const* found = context.materialsByName.Find(text);
-    if (!found) return true;
+    const auto found = context.materialsByName.find(text);
+    if (found == context.materialsByName.end()) return true;
     const uint16_t count = data.U16LE();
     if (data.Failed() || count > data.Remaining() / 2) return false;
     for (uint16_t i = 0; i < count; ++i) {
         const uint16_t face = data.U16LE();
         if (face >= build->faceMaterials.size()) return false;
-        build->faceMaterials[face] = *found;
+        build->faceMaterials[face] = found->second;
     }
     return !data.Failed();
 }
@@ -294,21 +293,21 @@ bool ReadMatrix(LoadContext3DS& context, ByteReader& data)
 
 namespace {
 
-// Taking pivots off one by one costs pivots x vertices subtractions. 2^24 of them take some milliseconds and leave
-// room for 256 pivots on a mesh of the most vertices a file can give (65535), far more than real scenes have. As
-// each vertex (12 bytes) and each pivot chunk (18 bytes) is read from the file, a mesh within this budget costs at
-// most about 140 subtractions per byte of the file, so the load stays linear in the file.
+// Taking pivots off one by one costs pivots x vertices subtractions. A load does at most 2^24 of them, some
+// milliseconds whatever the file holds; that leaves room for 256 pivots on a mesh of the most vertices a file can
+// give (65535), far more than real scenes have.
 constexpr std::size_t kPivotSubtractions = std::size_t{1} << 24;
 
-// Moves the vertices by minus each pivot in turn, in file order. Beyond the budget (only crafted files get there)
-// the pivots are summed in file order and the sum taken off once: this keeps the load linear, but rounds
-// differently from one pivot after another, by far more than the last place when the pivots cancel. One pivot is
-// always taken off as it stands.
-void MoveByPivots(Geometry& geometry, const std::vector<Vector3>& pivots)
+// Moves the vertices by minus each pivot in turn, in file order, while the load's budget of subtractions lasts.
+// Beyond it (only crafted files get there) the pivots are summed in file order and the sum taken off once: this
+// keeps the load linear, but rounds differently from one pivot after another, by far more than the last place
+// when the pivots cancel. One pivot comes off as it stands either way.
+void MoveByPivots(Geometry& geometry, const std::vector<Vector3>& pivots, std::size_t& budget)
 {
     const auto vertexCount = static_cast<std::size_t>(geometry.vertexCount);
     if (vertexCount == 0) return;
-    if (pivots.size() <= kPivotSubtractions / vertexCount) {
+    if (pivots.size() <= budget / vertexCount) {
+        budget -= pivots.size() * vertexCount;
         for (const Vector3& pivot : pivots)
             for (std::size_t i = 0; i < vertexCount; ++i) geometry.vertices[i].position -= pivot;
         return;
@@ -322,16 +321,18 @@ void MoveByPivots(Geometry& geometry, const std::vector<Vector3>& pivots)
 
 void FinishMeshes3DS(LoadContext3DS& context)
 {
-    for (Mesh* mesh : context.meshesToFinish) {
+    std::size_t budget = kPivotSubtractions;
+    // Oldest first: the meshes read first take their pivots one by one while the budget lasts.
+    for (auto* entry = context.meshes.Tail(); entry; entry = context.meshes.Previous(entry)) {
+        Mesh* mesh = context.meshes.Item(entry);
         Geometry& geometry = *mesh->geometry;
         const auto pivots = context.pivots.find(mesh);
         const bool moved = pivots != context.pivots.end();
-        if (moved) MoveByPivots(geometry, pivots->second);
+        if (moved) MoveByPivots(geometry, pivots->second, budget);
         if (moved || (geometry.vertexCount != 0 && geometry.polygonCount != 0)) {
             geometry.ComputeNormals();
             mesh->Update();
         }
     }
-    context.meshesToFinish.clear();
     context.pivots.clear();
 }

@@ -24,7 +24,7 @@ bool ReadMatrix(LoadContext3DS& context, ByteReader& data);
 }  // namespace Handler3DS
 
 // Completes every mesh the load made, once the whole file has been read: a mesh with pivot chunks moves by minus
-// each of them in file order (or, beyond a budget of work only crafted files reach, by minus their sum), then a
-// mesh that has vertices and faces, or was moved, gets its normals and bounds.
+// each of them in file order (or, beyond a budget of work for the whole load that only crafted files reach, by
+// minus their sum), then a mesh that has vertices and faces, or was moved, gets its normals and bounds.
 // Each mesh's normals are worked out once, after every move.
 void FinishMeshes3DS(LoadContext3DS& context);

@@ -60,6 +60,7 @@ public:
     Node* Tail() const { return tail_; }
     static T* Item(const Node* node) { return node->item; }
     static Node* Next(const Node* node) { return node->next; }
+    static Node* Previous(const Node* node) { return node->previous; }
     int Count() const { return count_; }
 
 private:

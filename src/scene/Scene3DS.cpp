@@ -1,7 +1,5 @@
 #include "scene/Scene3DS.h"
 
-#include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <unordered_set>
@@ -19,12 +17,10 @@
 #include "scene/ObjectChunks3DS.h"
 #include "scene/Keys3DS.h"
 #include "scene/LoadContext3DS.h"
+#include "scene/MaterialChunks3DS.h"
 #include "scene/TextureSource3DS.h"
 
 namespace {
-
-// A parent chain longer than this hangs the node under the World instead.
-constexpr int kMaxChain = 256;
 
 char* CopyText(const char* text)
 {
@@ -116,12 +112,12 @@ void Scene3DS::Load(const char* path, const char* textureDir, TextureManager* te
         return;
     }
     FinishMeshes3DS(context);
+    FinishOpacityMaps3DS(context);
     madeObjects_.clear();
     madeMaterials_.clear();
 
     endFrame_ = context.endFrame;
-    BuildIndexes();
-    AttachNodes();
+    BuildTree();
     ApplyKeys(0.0f);
     world_->name = "Autodesk3DS";
 }
@@ -143,7 +139,7 @@ void Scene3DS::Discard(const std::vector<Texture*>& before)
     lights_.Clear();
     materials_.Clear();
     nodes_.Clear();
-    nodesByName_.Clear();
+    nodesByName_.clear();
     ownedNodes_.clear();
 
     const std::unordered_set<Texture*> kept(before.begin(), before.end());
@@ -158,99 +154,65 @@ void Scene3DS::Discard(const std::vector<Texture*>& before)
     error_ = kDamaged;
 }
 
-void Scene3DS::BuildIndexes()
-{
-    nodesById_.clear();
-    targets_.clear();
-    int order = 0;
-    for (auto* entry = nodes_.Head(); entry; entry = nodes_.Next(entry), ++order) {
-        Node3DS* node = nodes_.Item(entry);
-        nodesById_.try_emplace(node->nodeId, node);
-        if (node->kind == Node3DS::kTarget && node->object)
-            targets_.push_back({node->object->name.c_str(), order, node->object});
-    }
-    std::sort(targets_.begin(), targets_.end(),
-              [](const TargetEntry& a, const TargetEntry& b) { return a.name < b.name; });
-    // targetMin_[k][i]: the entry of smallest order among targets_[i .. i + 2^k).
-    targetMin_.clear();
-    if (targets_.empty()) return;
-    targetMin_.emplace_back(targets_.size());
-    for (size_t i = 0; i < targets_.size(); ++i) targetMin_[0][i] = static_cast<int>(i);
-    for (size_t span = 1; span * 2 <= targets_.size(); span *= 2) {
-        const std::vector<int>& previous = targetMin_.back();
-        std::vector<int> next(targets_.size() - span * 2 + 1);
-        for (size_t i = 0; i < next.size(); ++i) {
-            const int a = previous[i];
-            const int b = previous[i + span];
-            next[i] = targets_[static_cast<size_t>(a)].order < targets_[static_cast<size_t>(b)].order ? a : b;
-        }
-        targetMin_.push_back(std::move(next));
-    }
-}
-
 Object3D* Scene3DS::FindObjectByName(const char* name) const
 {
     if (!name) return nullptr;
-    Node3DS* const* found = nodesByName_.Find(name);
-    return found ? (*found)->object : nullptr;
+    const auto found = nodesByName_.find(std::string_view(name));
+    return found == nodesByName_.end() ? nullptr : found->second->object;
 }
 
 Object3D* Scene3DS::FindObjectById(uint16_t id) const
 {
-    const auto found = nodesById_.find(id);
-    return found == nodesById_.end() ? nullptr : found->second->object;
+    const Node3DS* node = lookups_.NodeOf(id);
+    return node ? node->object : nullptr;
 }
 
 Object3D* Scene3DS::FindTarget(const char* name) const
 {
-    if (!name || targets_.empty()) return nullptr;
-    const std::string_view prefix(name);
-    // The names that begin with prefix form one run of the sorted entries.
-    const auto first = std::lower_bound(targets_.begin(), targets_.end(), prefix,
-                                        [](const TargetEntry& e, std::string_view p) { return e.name < p; });
-    const auto last = std::partition_point(first, targets_.end(), [&](const TargetEntry& e) {
-        return std::string_view(e.name).substr(0, prefix.size()) == prefix;
-    });
-    if (first == last) return nullptr;
-    const size_t from = static_cast<size_t>(first - targets_.begin());
-    const size_t count = static_cast<size_t>(last - first);
-    const int level = std::bit_width(count) - 1;
-    const int a = targetMin_[static_cast<size_t>(level)][from];
-    const int b = targetMin_[static_cast<size_t>(level)][from + count - (size_t{1} << level)];
-    const TargetEntry& best = targets_[static_cast<size_t>(targets_[static_cast<size_t>(a)].order <
-                                                                 targets_[static_cast<size_t>(b)].order
-                                                             ? a
-                                                             : b)];
-    return best.object;
+    const Node3DS* node = name ? lookups_.TargetOf(name) : nullptr;
+    return node ? node->object : nullptr;
 }
 
-// The parent a node's object hangs under: the World for no parent, an unknown id, a parent node without object,
-// and for a parent whose chain of ancestors (by the file's parent ids, the parent included) leads back to the node
-// or holds more than kMaxChain nodes. Judged on the ids alone, so the order of attaching does not matter and no
-// object can end up below itself.
-Object3D* Scene3DS::ParentOf(const Node3DS& node) const
+Object3D* Scene3DS::MarkerOf(Node3DS& node)
 {
-    if (node.parentId == Node3DS::kNoParent) return world_;
-    const auto found = nodesById_.find(node.parentId);
-    if (found == nodesById_.end() || !found->second->object) return world_;
-    const Node3DS* ancestor = found->second;
-    for (int steps = 0; ancestor; ++steps) {
-        if (ancestor->object == node.object || steps >= kMaxChain) return world_;
-        if (ancestor->parentId == Node3DS::kNoParent) break;
-        const auto up = nodesById_.find(ancestor->parentId);
-        if (up == nodesById_.end() || !up->second->object) break;
-        ancestor = up->second;
+    if (!node.object) {
+        auto* marker = new Object3D;
+        marker->type = Object3D::kMarker;
+        marker->name = node.name;
+        otherObjects_.push_back(marker);
+        node.object = marker;
     }
-    return found->second->object;
+    return node.object;
 }
 
-void Scene3DS::AttachNodes()
+// Markers are made first: for a key track, for a camera's look (the first target from the head whose name begins
+// with the camera's), and then for each dummy or target that an object hangs below, at any depth. Then every
+// object is attached, from the head of the node list: each becomes its parent's first child, so children run in
+// the order their nodes were listed, and an object's World is set once, when it or an ancestor joins the World's
+// tree.
+void Scene3DS::BuildTree()
 {
+    lookups_.Index(nodes_);
     for (auto* entry = nodes_.Head(); entry; entry = nodes_.Next(entry)) {
-        Node3DS* node = nodes_.Item(entry);
-        if (!node->object) continue;
-        if (node->kind == Node3DS::kCamera) node->object->SetTarget(FindTarget(node->name.c_str()));
-        node->object->AttachTo(ParentOf(*node));
+        Node3DS& node = *nodes_.Item(entry);
+        if (node.kind == Node3DS::kCamera && node.object) {
+            Node3DS* target = lookups_.TargetOf(node.name.c_str());
+            node.object->SetTarget(target ? MarkerOf(*target) : nullptr);
+        } else if (node.IsMarker() && node.HasTrack()) {
+            MarkerOf(node);
+        }
+    }
+    for (auto* entry = nodes_.Head(); entry; entry = nodes_.Next(entry)) {
+        if (!nodes_.Item(entry)->object) continue;
+        for (Node3DS* parent = lookups_.ParentOf(*nodes_.Item(entry)); parent && !parent->object;
+             parent = lookups_.ParentOf(*parent))
+            MarkerOf(*parent);
+    }
+    for (auto* entry = nodes_.Head(); entry; entry = nodes_.Next(entry)) {
+        const Node3DS& node = *nodes_.Item(entry);
+        if (!node.object) continue;
+        const Node3DS* parent = lookups_.ParentOf(node);
+        node.object->AttachTo(parent ? parent->object : world_);
     }
 }
 
@@ -277,7 +239,5 @@ void Scene3DS::ApplyKeys(float time)
 
 void Scene3DS::ObjectsDeleted()
 {
-    for (const std::unique_ptr<Node3DS>& node : ownedNodes_) node->object = nullptr;
-    targets_.clear();
-    targetMin_.clear();
+    for (Node3DS& node : ownedNodes_) node.object = nullptr;
 }

@@ -1,16 +1,16 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
+#include <deque>
+#include <functional>
+#include <map>
 #include <string>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/Matrix.h"
 #include "engine/Vector3.h"
-#include "foundation/NameIndex.h"
 #include "scene/Node3DS.h"
+#include "scene/NodeLookups3DS.h"
 #include "scene/ObjectList.h"
 #include "scene/Scene.h"
 
@@ -26,6 +26,11 @@ class TextureSource3DS;
 // whole through the archive stream (so from disk or a ".dat" archive) and converted to the engine's axes as it is
 // read. A damaged file fails the load with error 2 and leaves nothing the load made.
 //
+// The objects hang in the World's tree by the keyframer's parent ids. A dummy or target node gets its object (a
+// marker) only when something uses it: a key track places it, a camera looks at it or an object hangs below it.
+// Each mesh, camera and light chunk of an "Object" chunk makes its object and lists it; the node keeps the last
+// one made, and only a node's object joins the tree.
+//
 // The scene owns its nodes (with their tracks and keys) and a texture manager it made itself; the World, the
 // objects, the materials and the textures outlive it (see Scene::DeleteAll).
 class Scene3DS : public Scene {
@@ -37,11 +42,12 @@ public:
     Scene3DS(const char* path, const char* textureDir);
     ~Scene3DS() override;
 
-    // The object of the first node (from the head) with that node name, or null.
+    // The object of the first node (from the head) with that node name, or null (also when that node's marker
+    // was not made).
     Object3D* FindObjectByName(const char* name) const;
-    // The object of the first node (from the head) with that node id, or null.
+    // The object of the first node (from the head) with that node id, or null, as above.
     Object3D* FindObjectById(std::uint16_t id) const;
-    // The object of the first target node (from the head) whose object name begins with name, or null.
+    // The object of the first target node (from the head) whose name begins with name, or null, as above.
     Object3D* FindTarget(const char* name) const;
 
     // Evaluates every node's tracks at time and places the objects (location, then rotation, then roll, then a
@@ -61,30 +67,21 @@ private:
     void Load(const char* path, const char* textureDir, TextureManager* textures, TextureSource3DS& source);
     // After a damaged file: deletes what the load made and empties the scene.
     void Discard(const std::vector<Texture*>& texturesBefore);
-    void BuildIndexes();
-    void AttachNodes();
-    Object3D* ParentOf(const Node3DS& node) const;
+    // Makes the markers that are used and hangs every object in the World's tree.
+    void BuildTree();
+    // The node's object, a new marker when it has none.
+    Object3D* MarkerOf(Node3DS& node);
     void ObjectsDeleted() override;
 
     ObjectList<Node3DS> nodes_;
+    // Every node of the list.
+    std::deque<Node3DS> ownedNodes_;
     // What the load in progress made, taken back when the file turns out damaged.
     std::vector<Object3D*> madeObjects_;
     std::vector<Material*> madeMaterials_;
-    std::vector<std::unique_ptr<Node3DS>> ownedNodes_;
-    // Lookups that keep "first from the head" of the node list. A node's name is final before it is listed.
-    struct NameOfNode {
-        std::string_view operator()(const Node3DS* node) const { return node->name.c_str(); }
-    };
-    using NodeIndex = NameIndex<Node3DS*, NameOfNode>;
-    NodeIndex nodesByName_;
-    std::unordered_map<std::uint16_t, Node3DS*> nodesById_;
-    struct TargetEntry {
-        std::string name;
-        int order;  // position in the node list, 0 at the head
-        Object3D* object;
-    };
-    std::vector<TargetEntry> targets_;   // sorted by name
-    std::vector<std::vector<int>> targetMin_;  // sparse table of the smallest order over ranges of targets_
+    // The first node from the head of each name, by the name the node was listed under.
+    std::map<std::string, Node3DS*, std::less<>> nodesByName_;
+    NodeLookups3DS lookups_;
 };
 
 // (x, y, z) of the file becomes (-x, z, -y).

@@ -62,11 +62,11 @@ public:
             return nullptr;
         return manager.LoadLevelZero(path);
     }
-    Texture* LoadOpacity(const char* path, int format, std::uint32_t flags) override
+    bool FindOpacity(const char* path) override
     {
         if (Outside(path))
-            return nullptr;
-        return TextureSource3DS::LoadOpacity(path, format, flags);
+            return false;
+        return TextureSource3DS::FindOpacity(path);
     }
 
     // The first refused path; empty when none.

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -272,6 +274,37 @@ TEST(Scene3DSLongTracks, TenThousandPivotsOnAGridMesh)
     ExpectVector(g.vertices[0].normal, 0, 1, 0);
     ExpectVector(g.vertices[kSide * kSide - 2].normal, 0, 1, 0);
     ExpectVector(g.vertices[kSide * kSide - 1].normal, 0, 0, 0);
+}
+
+// The budget of one-by-one pivot work, pivots x vertices up to 2^24, is the load's, not each mesh's: two meshes of
+// 4096 vertices, each with 4096 pivots, come to 2^25. The mesh read first takes its pivots one by one, the second
+// their sum. Vertex 0 sits at file x = 100.1; the pivots are (100, 0, 0), (0.1, 0, 0) and 4094 zeros. One by one,
+// x ends at 100.09999847... - 100 - 0.100000001... = 1.527e-6 (the engine's x is the file's turned round, bits
+// 35cd0000); the sum 100.1 takes it to 0.
+TEST(Scene3DSLongTracks, PivotBudgetIsTheLoads)
+{
+    constexpr int kVertices = 4096;
+    constexpr int kPivots = 4096;
+    S s;
+    s.BeginFile();
+    for (const char* name : {"first", "second"}) {
+        std::vector<S::Vec3> vertices = {{100.1f, 0, 0}};
+        for (int i = 1; i < kVertices; ++i) vertices.push_back({static_cast<float>(i % 64), static_cast<float>(i / 64), 0});
+        std::vector<S::Face> faces;
+        for (int f = 0; f + 3 <= kVertices; f += 3)
+            faces.push_back({static_cast<uint16_t>(f), static_cast<uint16_t>(f + 1), static_cast<uint16_t>(f + 2), 0});
+        s.BeginObject(name).Begin(S::kTrimesh).Vertices(vertices).BeginFaces(faces).End().End().End();
+    }
+    s.End().Begin(S::kKeyframer);
+    for (const char* name : {"first", "second"}) {
+        s.Begin(S::kObjectTrack).NodeHeader(name, 0xFFFF).Pivot({100, 0, 0}).Pivot({0.1f, 0, 0});
+        for (int i = 2; i < kPivots; ++i) s.Pivot({0, 0, 0});
+        s.End();
+    }
+    LoadedScene loaded(s.EndAll());
+    ASSERT_EQ(loaded->Error(), 0);
+    EXPECT_EQ(std::bit_cast<uint32_t>(loaded->FindMesh("first")->geometry->vertices[0].position.x), 0x35cd0000u);
+    EXPECT_EQ(std::bit_cast<uint32_t>(loaded->FindMesh("second")->geometry->vertices[0].position.x), 0u);
 }
 
 TEST(Scene3DSLongTracks, FortyThousandMatrixChunksOnOneMesh)

@@ -112,6 +112,8 @@ TEST(Scene3DSMalformed, DamagedFilesFailAndLeaveNothing)
         {"a group index equal to the face count", [] { return Patched(&Marks::groupIndex, 1, 2); }, 2},
         {"nesting of 33 levels", [] { return Nested(33); }, 2},
         {"faces without vertices", [] { return WithExtra([](S& s) { s.BeginObject("f").Begin(S::kTrimesh).BeginFaces({{0, 0, 0, 0}}).End().End().End(); }); }, 2},
+        {"a damaged mesh after two meshes in one object",
+         [] { return WithExtra([](S& s) { s.BeginObject("three").Trimesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2, 0}}).Trimesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2, 0}}).Begin(S::kTrimesh).BeginFaces({{0, 0, 0, 0}}).End().End().End(); }); }, 2},
         {"mapping shorter than the vertices used",
          [] { return WithExtra([](S& s) { s.BeginObject("u").Trimesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2, 0}}, {{0, 0}, {1, 1}}).End(); }); }, 2},
         {"an object name without terminator", [] { return WithExtra([](S& s) { s.Begin(S::kObject).U8('a').U8('b').End(); }); }, 2},

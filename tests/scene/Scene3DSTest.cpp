@@ -7,6 +7,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "engine/Camera.h"
@@ -19,6 +23,7 @@
 #include "scene/Keys3DS.h"
 #include "scene/SceneFixtures.h"
 #include "support/BmpWriter.h"
+#include "support/PngWriter.h"
 
 namespace {
 
@@ -327,16 +332,226 @@ TEST(Scene3DSMaterials, AlphaTexturesAndOpacityMaps)
         scene.DeleteAll();
         EXPECT_EQ(manager.Count(), 0);
     }
-    // An opacity image whose fitted size differs from texture 1's (here one without pixels) is skipped.
+    // An opacity image whose fitted size differs from texture 1's (here one without pixels) is skipped. The
+    // material still blends: it took the map when the chunk was read, and the image is read after the file.
     source.opacitySide = 0;
     Scene3DS scene(file.string().c_str(), "", &manager, &source);
     ASSERT_EQ(scene.Error(), 0);
     const Material* masked = scene.GetMaterial(1);
-    EXPECT_EQ(masked->blendSrc, 1);
-    EXPECT_EQ(masked->blendDst, 0);
+    EXPECT_EQ(masked->blendSrc, 4);
+    EXPECT_EQ(masked->blendDst, 5);
     EXPECT_EQ(masked->texture1->Format(), 32);
     EXPECT_EQ(masked->texture1->Pixels()[3], 0xFF);
     scene.DeleteAll();
+}
+
+// The default source, reading files, with the opacity maps it was asked for; with levelZero, maps kept at level 0
+// as a car build keeps them (a mip chain for grey maps alone).
+class CountedOpacityFiles : public TextureSource3DS {
+public:
+    Texture* LoadMap(TextureManager& manager, const char* path) override
+    {
+        return levelZero ? manager.LoadLevelZero(path) : manager.Load(path);
+    }
+    Texture* LoadOpacity(const char* path, int format, std::uint32_t flags) override
+    {
+        asked.push_back(path);
+        return TextureSource3DS::LoadOpacity(path, format, flags);
+    }
+    bool levelZero = false;
+    std::vector<std::string> asked;
+};
+
+// A square PNG whose every pixel holds the samples given: 1 grey or 4 RGBA.
+void WriteSquarePng(const TempFolder& folder, const char* name, int side, const std::vector<int>& pixel)
+{
+    PngPicture picture;
+    picture.width = picture.height = side;
+    picture.colourType = pixel.size() == 1 ? 0 : 6;
+    for (int i = 0; i < side * side; ++i) picture.samples.insert(picture.samples.end(), pixel.begin(), pixel.end());
+    folder.WriteFile(name, WritePng(picture));
+}
+
+// A 24-bit bitmap of side x side pixels, all one colour.
+void WriteSquareBmp(const TempFolder& folder, const char* name, int side)
+{
+    BmpDescription bmp;
+    bmp.width = bmp.height = side;
+    bmp.rows.assign(side, std::vector<uint8_t>(static_cast<size_t>(side) * 3, 0x60));
+    folder.WriteFile(name, WriteBmp(bmp));
+}
+
+// A scene of one material per entry: its texture map, then its opacity maps.
+struct MaskedMaterial {
+    const char* map;
+    std::vector<const char*> opacities;
+};
+
+S MaskedMaterials(const std::vector<MaskedMaterial>& materials)
+{
+    S s;
+    s.BeginFile();
+    for (const MaskedMaterial& material : materials) {
+        s.BeginMaterial("M").Map(S::kTextureMap1, material.map);
+        for (const char* opacity : material.opacities) s.Map(S::kOpacityMap, opacity);
+        s.End();
+    }
+    return s;
+}
+
+// Each opacity chunk replaces every alpha byte of its material's texture 1, so the texture ends with the alpha of
+// the last one read for it, whatever came before; only that map's image is read, once the file is, and the images
+// of several textures in the order of their last maps in the file. Files: RGBA maps of 4 x 4 and 8 x 8 with alpha
+// 100, and grey opacity images of 16 x 16, all 0 in "A.PNG" and all 255 in "B.PNG" (greys that gamma, fitting and
+// the grey conversion keep). Every pixel of a texture's mip chain (21 and 85 pixels) takes the grey.
+TEST(Scene3DSMaterials, RepeatedOpacityMapsLeaveTheLastOnesAlpha)
+{
+    const struct Row {
+        const char* name;
+        std::vector<MaskedMaterial> materials;
+        int alpha4, alpha8;  // every alpha byte of T4.PNG and T8.PNG; -1 for a map not used
+        std::vector<std::string> asked;
+    } rows[] = {
+        {"one map 400 times", {{"T4.PNG", std::vector<const char*>(400, "B.PNG")}}, 255, -1, {"B.PNG"}},
+        {"maps in turn", {{"T4.PNG", {"A.PNG", "B.PNG", "A.PNG", "B.PNG", "A.PNG"}}}, 0, -1, {"A.PNG"}},
+        {"maps in turn, ending with the other", {{"T4.PNG", {"A.PNG", "B.PNG", "A.PNG", "B.PNG"}}}, 255, -1,
+         {"B.PNG"}},
+        {"two materials sharing their map", {{"T4.PNG", {"B.PNG"}}, {"T4.PNG", {"A.PNG"}}}, 0, -1, {"A.PNG"}},
+        {"one image into maps of two sizes", {{"T8.PNG", {"B.PNG"}}, {"T4.PNG", {"B.PNG", "B.PNG"}}, {"T8.PNG", {"B.PNG"}}},
+         255, 255, {"B.PNG", "B.PNG"}},
+        {"a map of each size from each image", {{"T8.PNG", {"A.PNG", "B.PNG"}}, {"T4.PNG", {"B.PNG", "A.PNG"}}, {"T8.PNG", {"A.PNG"}}},
+         0, 0, {"A.PNG", "A.PNG"}},
+        {"images read in the order of the last maps of their textures",
+         {{"T4.PNG", {"B.PNG"}}, {"T8.PNG", {"A.PNG"}}, {"T4.PNG", {"B.PNG"}}}, 255, 0, {"A.PNG", "B.PNG"}},
+    };
+    TempFolder folder;
+    WriteSquarePng(folder, "T4.PNG", 4, {200, 100, 50, 100});
+    WriteSquarePng(folder, "T8.PNG", 8, {200, 100, 50, 100});
+    WriteSquarePng(folder, "A.PNG", 16, {0});
+    WriteSquarePng(folder, "B.PNG", 16, {255});
+    const std::string dir = folder.Path().string() + "/";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::filesystem::path file =
+            folder.WriteFile("opacity.3ds", MaskedMaterials(row.materials).EndAll().Data());
+        TextureManager manager;
+        CountedOpacityFiles source;
+        Scene3DS scene(file.string().c_str(), dir.c_str(), &manager, &source);
+        ASSERT_EQ(scene.Error(), 0);
+        std::vector<std::string> asked;
+        for (const std::string& path : source.asked) asked.push_back(path.substr(dir.size()));
+        EXPECT_EQ(asked, row.asked);
+        for (const auto& [map, alpha, pixels] : {std::tuple{"T4.PNG", row.alpha4, 21}, std::tuple{"T8.PNG", row.alpha8, 85}}) {
+            SCOPED_TRACE(map);
+            const Texture* texture = manager.Find((dir + map).c_str());
+            ASSERT_EQ(texture != nullptr, alpha >= 0);
+            if (!texture) continue;
+            ASSERT_EQ(texture->Format(), 32);
+            ASSERT_EQ(texture->PixelCount(), pixels);
+            int wrong = 0;
+            for (int i = 0; i < pixels; ++i) wrong += texture->Pixels()[i * 4 + 3] != alpha;
+            EXPECT_EQ(wrong, 0);
+        }
+        scene.DeleteAll();
+    }
+}
+
+// An opacity image fitted with the texture's flags goes into a texture of that shape only: maps kept at level 0
+// though their flags ask for a mip chain (RGB maps of a car build) take none, so their material does not blend and
+// no image is read; a grey map kept at level 0 has its chain and takes the map. Files: a 24-bit bitmap and a grey
+// PNG of 4 x 4 as maps, and "A.PNG", a grey image of 16 x 16 all 0. The bitmap's conversion to 32 bits gives
+// alpha 255.
+TEST(Scene3DSMaterials, OpacityMapsGoOnlyIntoTexturesOfTheFittedShape)
+{
+    const struct Row {
+        const char* name;
+        const char* map;
+        bool levelZero;
+        int blendSrc, blendDst;
+        int pixels, alpha;  // of the texture, every alpha byte
+        std::vector<std::string> asked;
+    } rows[] = {
+        {"RGB map at level 0", "RGB.BMP", true, 1, 0, 16, 255, {}},
+        {"grey map at level 0", "GREY.PNG", true, 4, 5, 21, 0, {"A.PNG"}},
+        {"RGB map with its chain", "RGB.BMP", false, 4, 5, 21, 0, {"A.PNG"}},
+    };
+    TempFolder folder;
+    WriteSquareBmp(folder, "RGB.BMP", 4);
+    WriteSquarePng(folder, "GREY.PNG", 4, {90});
+    WriteSquarePng(folder, "A.PNG", 16, {0});
+    const std::string dir = folder.Path().string() + "/";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::filesystem::path file =
+            folder.WriteFile("opacity.3ds", MaskedMaterials({{row.map, {"A.PNG", "A.PNG"}}}).EndAll().Data());
+        TextureManager manager;
+        CountedOpacityFiles source;
+        source.levelZero = row.levelZero;
+        Scene3DS scene(file.string().c_str(), dir.c_str(), &manager, &source);
+        ASSERT_EQ(scene.Error(), 0);
+        std::vector<std::string> asked;
+        for (const std::string& path : source.asked) asked.push_back(path.substr(dir.size()));
+        EXPECT_EQ(asked, row.asked);
+        const Material* material = scene.GetMaterial(0);
+        EXPECT_EQ(material->blendSrc, row.blendSrc);
+        EXPECT_EQ(material->blendDst, row.blendDst);
+        const Texture* texture = material->texture1;
+        ASSERT_NE(texture, nullptr);
+        ASSERT_EQ(texture->Format(), 32);
+        ASSERT_EQ(texture->PixelCount(), row.pixels);
+        int wrong = 0;
+        for (int i = 0; i < row.pixels; ++i) wrong += texture->Pixels()[i * 4 + 3] != row.alpha;
+        EXPECT_EQ(wrong, 0);
+        scene.DeleteAll();
+    }
+}
+
+// An opacity map whose file cannot be opened ends the program when the map is read, as loading the image would:
+// whether a later map replaces it, the texture takes no opacity map at all, or the file is damaged after it. The
+// same files without the missing map load (or are refused for the damage).
+TEST(Scene3DSMaterialsDeathTest, AMissingOpacityImageEndsTheProgramAtItsMap)
+{
+    const struct Row {
+        const char* name;
+        std::vector<const char*> opacities;
+        bool levelZero;
+        bool damagedAfter;
+        int error;  // when no map is missing
+    } rows[] = {
+        {"before a map that is there", {"GONE.PNG", "A.PNG"}, false, false, Scene::kLoaded},
+        {"on a texture that takes no map", {"GONE.PNG"}, true, false, Scene::kLoaded},
+        {"before a damaged object", {"GONE.PNG"}, false, true, Scene::kDamaged},
+    };
+    TempFolder folder;
+    WriteSquareBmp(folder, "RGB.BMP", 4);
+    WriteSquarePng(folder, "A.PNG", 16, {0});
+    const std::string dir = folder.Path().string() + "/";
+    const auto load = [&](const Row& row, const std::vector<const char*>& opacities) {
+        S s = MaskedMaterials({{"RGB.BMP", opacities}});
+        // A vertex list that ends before its first vertex.
+        if (row.damagedAfter) s.BeginObject("cut").Begin(S::kTrimesh).Begin(S::kVertices).U16(3).End().End().End();
+        const std::filesystem::path file = folder.WriteFile("opacity.3ds", s.EndAll().Data());
+        TextureManager manager;
+        CountedOpacityFiles source;
+        source.levelZero = row.levelZero;
+        Scene3DS scene(file.string().c_str(), dir.c_str(), &manager, &source);
+        const int error = scene.Error();
+        scene.DeleteAll();
+        return error;
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<const char*> present;
+        for (const char* opacity : row.opacities)
+            if (std::string_view(opacity) != "GONE.PNG") present.push_back(opacity);
+        EXPECT_EQ(load(row, present), row.error);
+        EXPECT_EXIT(
+            {
+                std::cout.rdbuf(std::cerr.rdbuf());
+                load(row, row.opacities);
+            },
+            testing::ExitedWithCode(1), "KOVA: File \".*/GONE\\.PNG\" not found\\.");
+    }
 }
 
 TEST(Scene3DSMaterials, MapPathsKeepTheirCaseAndLoadOncePerPath)
@@ -548,7 +763,8 @@ TEST(Scene3DSKeys, TargetsParentsAndDummies)
 
 TEST(Scene3DSKeys, BrokenParentChainsHangUnderTheWorld)
 {
-    // Node 0 names itself as parent; nodes 1 and 2 name each other; a chain of 300 dummies runs from 3 up.
+    // Node 0 names itself as parent; nodes 1 and 2 name each other; a chain of 300 dummies runs from 3 up, each
+    // placed by a key (so each has its object).
     S s;
     s.BeginFile();
     for (const char* name : {"self", "a", "b"}) s.BeginObject(name).Trimesh({{0, 0, 0}}, {}).End();
@@ -559,7 +775,8 @@ TEST(Scene3DSKeys, BrokenParentChainsHangUnderTheWorld)
     for (int i = 0; i < 300; ++i) {
         const std::string name = std::string("d").append(std::to_string(i));
         s.Begin(S::kObjectTrack).NodeId(static_cast<uint16_t>(3 + i));
-        s.NodeHeader("$$$DUMMY", i == 0 ? 0xFFFF : static_cast<uint16_t>(2 + i)).Begin(S::kDummyName).Name(name).End().End();
+        s.NodeHeader("$$$DUMMY", i == 0 ? 0xFFFF : static_cast<uint16_t>(2 + i)).Begin(S::kDummyName).Name(name).End();
+        s.BeginTrack(S::kLocationKeys, 1).Key(0, 0, {}, {0, 0, 0}).End().End();
     }
     // A header naming no object: its node is in no list and nothing evaluates it.
     s.Begin(S::kObjectTrack).NodeId(400).NodeHeader("ghost", 0xFFFF);

@@ -25,6 +25,7 @@ public:
         const int format = name.size() >= 4 && name.substr(name.size() - 4) == ".TGA" ? tgaFormat : mapFormat;
         return manager.Add(new Texture(path, mapSide, mapSide, format, TextureManager::kLoadFlags));
     }
+    bool FindOpacity(const char*) override { return true; }
     Texture* LoadOpacity(const char* path, int format, std::uint32_t flags) override
     {
         opacities.push_back(path);
