@@ -396,14 +396,15 @@ TEST_F(CSpecFileTest, LineEnds)
 
 TEST_F(CSpecFileTest, OverlongLinesAreCutAndReadingGoesOn)
 {
-    // The record runs past the line limit inside the quoted name: the name loses its closing quote (a text with
-    // one quote reads as empty), the custom marker is cut off, and the next line is read as usual.
+    // The record runs past the line limit inside the quoted name: the name keeps its beginning (1,023 characters
+    // of the line but the last, which gives way to the closing quote), the custom marker is cut off, and the next
+    // line is read as usual.
     const std::string text = ";" + std::string(5000, '-') + "\n" + "Part#: 0007 / Name: \"" + std::string(1100, 'x') +
                              "\" Custom\nRegion: Engine\n" + std::string(3000, 'y') + "\nCar: \"After\"\n";
     ReadText(text, doc);
     EXPECT_STREQ(doc.CarName.c_str(), "After");
     CSpecPart expected(7);
-    expected.Name = "";
+    expected.Name = std::string(1023 - 22, 'x').c_str();  // after "Part#: 0007 / Name: \"", less the last character
     expected.Region = CSpecPart::kEngine;
     ExpectSameParts({expected}, doc);
     // The user is told which lines were cut, by number.
@@ -434,6 +435,113 @@ TEST_F(CSpecFileTest, CutLinesAreNamedByNumber)
         CSpindrelDoc read(shell);
         ReadText(c.text, read);
         if (c.warning == nullptr) {
+            EXPECT_TRUE(shell.warnings.empty());
+        } else {
+            ASSERT_EQ(shell.warnings.size(), 1u);
+            EXPECT_EQ(shell.warnings[0].first, c.warning);
+        }
+    }
+}
+
+// A line the reader does not take as it stands is named on reading, and what is kept is what the message says: a
+// NUL byte ends what is read of its line, a quoted value cut by that or by the line's length keeps its beginning,
+// and a carriage return that ends no line leaves one line, of which the first statement counts.
+TEST_F(CSpecFileTest, LinesNotReadAsTheyStandAreNamed)
+{
+    using namespace std::string_literals;
+    const std::string cutNote = " longer than 1023 characters: only the beginning was read, and saving writes what "
+                                "was read.";
+    const std::string nulNote = " a NUL byte: only what comes before it was read, and saving writes what was read.";
+    const std::string returnNote = " a carriage return that ends no line (a line ends in LF or CR LF): it was read as "
+                                   "one line, of which only the first statement counts, and saving writes what was "
+                                   "read.";
+    const struct {
+        const char* name;
+        std::string text;
+        std::string carName;
+        const char* carId;
+        std::string partName;  // empty when the text has no part
+        std::string warning;   // empty for none
+    } cases[] = {
+        {"a NUL byte in a quoted name", "Car: \"Rig\"\r\nPart#: 0001\r\nName: \"Big\0Car\" Custom\r\nRegion: Engine\r\n"s,
+         "Rig", "0", "Big", "Line 3 of the file holds" + nulNote},
+        {"NUL bytes after values", "Car: \"Rig\"\0 \"x\"\r\nCarID: 12\0 3\r\n"s, "Rig", "12", "",
+         "Lines 1 and 2 of the file hold" + nulNote},
+        {"lines that end in a carriage return alone", "Car: \"Rig\"\rCarID: 12\rPart#: 0001\rName: \"Hood\"\r", "Rig",
+         "0", "", "Line 1 of the file holds" + returnNote},
+        {"a carriage return inside a line", "Car: \"Rig\"\r\nCarID: 12\r7\r\n", "Rig", "12", "",
+         "Line 2 of the file holds" + returnNote},
+        {"carriage returns before the line end", "Car: \"Rig\"\r\r\nCarID: 12\r\r\r\n", "Rig", "12", "", ""},
+        {"a name cut by the line's length", "Part#: 0001\r\nName: \"" + std::string(2000, 'n') + "\" Custom\r\n",
+         "Earlier", "0", std::string(1023 - 8, 'n'), "Line 2 of the file is" + cutNote},
+        // The cut leaves the opening quote as the line's last character: no room for a closing one.
+        {"a cut just after the opening quote", "Car:" + std::string(1018, ' ') + "\"" + std::string(10, 'c') +
+                                                    "\"\r\nCarID: 5\r\n",
+         "", "5", "", "Line 1 of the file is" + cutNote},
+        {"every kind, in one message", ";" + std::string(1100, '-') + "\r\nCarID: 1\0 2\r\nCar: \"A\"\rB\r\n"s, "A",
+         "1", "",
+         "Line 1 of the file is" + cutNote + "\n\nLine 2 of the file holds" + nulNote + "\n\nLine 3 of the file holds" +
+             returnNote},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        shell.warnings.clear();
+        CSpindrelDoc read(shell);
+        read.CarName = "Earlier";
+        read.CarID = "0";
+        ReadText(c.text, read);
+        EXPECT_EQ(std::string(read.CarName.c_str()), c.carName);
+        EXPECT_STREQ(read.CarID.c_str(), c.carId);
+        if (c.partName.empty()) {
+            EXPECT_EQ(read.Parts.Count(), 0u);
+        } else {
+            ASSERT_EQ(read.Parts.Count(), 1u);
+            EXPECT_EQ(std::string(read.Parts[0]->Name.c_str()), c.partName);
+            EXPECT_FALSE(read.Parts[0]->Custom);
+        }
+        if (c.warning.empty()) {
+            EXPECT_TRUE(shell.warnings.empty());
+        } else {
+            ASSERT_EQ(shell.warnings.size(), 1u);
+            EXPECT_EQ(shell.warnings[0].first, c.warning);
+        }
+    }
+}
+
+// Ids that more than one part has are named with those parts' names when the file is read.
+TEST_F(CSpecFileTest, PartsThatShareAnIdAreNamed)
+{
+    const std::string after = ". The list finds a part by its id: a click, a drag or Trash on any of their rows takes "
+                              "the first of them, and Torvane refuses a car whose parts share an id.";
+    std::string sevenTwice;
+    for (const char* copy : {"A", "B"}) {
+        for (int id = 7; id >= 1; --id)
+            sevenTwice += "Part#: " + std::to_string(id) + "\nName: \"" + copy + std::to_string(id) + "\"\n";
+    }
+    const struct {
+        const char* name;
+        std::string text;
+        std::string warning;  // empty for none
+    } cases[] = {
+        {"every id once", "Part#: 0101\r\nPart#: 0102\r\nPart#: 0001\r\n", ""},
+        {"one id twice",
+         "Part#: 0101\r\nName: \"Engine block\"\r\nPart#: 0102\r\nPart#: 0101\r\nName: \"Bonnet\"\r\nPart#: 0201\r\n",
+         "Parts share an id: 0101 (\"Engine block\", \"Bonnet\")" + after},
+        {"one id three times", "Part#: -5\nPart#: -5\nName: \"\"\nPart#: -5\nName: \"Third\"\n",
+         "Parts share an id: -0005 (\"New Part\", \"\", \"Third\")" + after},
+        {"seven ids twice", sevenTwice,
+         "Parts share ids: 0001 (\"A1\", \"B1\"), 0002 (\"A2\", \"B2\"), 0003 (\"A3\", \"B3\"), 0004 (\"A4\", \"B4\"), "
+         "0005 (\"A5\", \"B5\") and 2 more" + after},
+        {"after the lines cut", "Part#: 1\n; " + std::string(1100, '-') + "\nPart#: 1\n",
+         "Line 2 of the file is longer than 1023 characters: only the beginning was read, and saving writes what was "
+         "read.\n\nParts share an id: 0001 (\"New Part\", \"New Part\")" + after},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        shell.warnings.clear();
+        CSpindrelDoc read(shell);
+        ReadText(c.text, read);
+        if (c.warning.empty()) {
             EXPECT_TRUE(shell.warnings.empty());
         } else {
             ASSERT_EQ(shell.warnings.size(), 1u);
@@ -742,6 +850,9 @@ TEST_F(CSpecFileTest, SaveWritesThroughSymbolicLinks)
     fs::create_symlink("b/Real.spec", folder.Path() / "a" / "First.spec");
     fs::create_symlink(folder.Path() / "a" / "First.spec", folder.Path() / "Second.spec");
     fs::create_symlink("Missing.spec", folder.Path() / "Dangling.spec");
+    // A link names its file as it stands, though a file beside it differs from that name only in case.
+    fs::create_symlink("lower.spec", folder.Path() / "ToLower.spec");
+    folder.WriteFile("LOWER.SPEC", "Car: \"Upper\"\r\n");
     fs::create_symlink("Loop2.spec", folder.Path() / "Loop1.spec");
     fs::create_symlink("Loop1.spec", folder.Path() / "Loop2.spec");
     const struct {
@@ -750,6 +861,7 @@ TEST_F(CSpecFileTest, SaveWritesThroughSymbolicLinks)
     } cases[] = {
         {"Second.spec", "a/b/Real.spec"},
         {"Dangling.spec", "Missing.spec"},
+        {"ToLower.spec", "lower.spec"},
         {"Loop1.spec", nullptr},
     };
     for (const auto& c : cases) {
@@ -767,9 +879,46 @@ TEST_F(CSpecFileTest, SaveWritesThroughSymbolicLinks)
         }
     }
     EXPECT_TRUE(fs::is_symlink(folder.Path() / "a" / "First.spec"));
+    EXPECT_EQ(folder.ReadFile("LOWER.SPEC"), "Car: \"Upper\"\r\n");
     // Nothing but the links and what they lead to.
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), {}), 6);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), {}), 9);
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path() / "a" / "b"), {}), 1);
+}
+
+// The path given to Save is the user's: written as it stands, beside files whose names differ from it only in
+// case, and refused where a folder it names is not there as written. A failed save leaves no file behind.
+TEST_F(CSpecFileTest, SaveWritesThePathAsItStands)
+{
+    namespace fs = std::filesystem;
+    TempFolder folder;
+    doc.CarName = "Rig";
+    const std::string cobra = "Car: \"Cobra\"\r\n";
+    folder.WriteFile("cars/Cobra.spec", cobra);
+    folder.WriteFile("cars/Van.spec", "Car: \"Van\"\r\n");
+    const std::string written = file.Write(doc, CSpecFile::Form::Long);
+    const struct {
+        const char* saved;
+        bool done;
+    } cases[] = {
+        {"cars/COBRA.spec", true},
+        {"cars/cobra.SPEC", true},
+        {"CARS/Rig.spec", false},
+        {"cars/Cobra.spec/Rig.spec", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.saved);
+        std::string error;
+        EXPECT_EQ(file.Save((folder.Path() / c.saved).string().c_str(), doc, CSpecFile::Form::Long, &error), c.done)
+            << error;
+        if (c.done)
+            EXPECT_EQ(folder.ReadFile(c.saved), written);
+        else
+            EXPECT_NE(error.find(c.saved), std::string::npos) << error;
+    }
+    EXPECT_EQ(folder.ReadFile("cars/Cobra.spec"), cobra);
+    EXPECT_EQ(folder.ReadFile("cars/Van.spec"), "Car: \"Van\"\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path() / "cars"), {}), 4);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), {}), 1);
 }
 
 // A file without any write permission bit is read-only whoever runs the editor, root included; a file the

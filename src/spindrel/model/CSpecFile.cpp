@@ -1,13 +1,18 @@
 #include "spindrel/model/CSpecFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <span>
+#include <sstream>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -16,7 +21,6 @@
 
 #include "foundation/SpecStatements.h"
 #include "platform/FileReplace.h"
-#include "platform/HostPath.h"
 #include "spindrel/model/CSpindrelDoc.h"
 
 namespace {
@@ -208,11 +212,45 @@ const char* SeparatorOf(CSpecFile::Form form)
     return form == CSpecFile::Form::Compressed ? " / " : kLineEnd;
 }
 
-// Tells the user which lines the reader cut, by number: the first few, then how many more.
-void ReportCutLines(const std::vector<int>& lines, CSpindrelDoc& doc)
+// The platform's writer takes a file name that is not there for the one file beside it whose name differs from it
+// only in case: the rule for the tool chain's own path texts. A path the user chose names its file exactly, so a
+// file not there yet is first created, empty, under that exact name, which the writer then replaces; when the
+// save fails, the empty file goes again.
+class ExactName {
+public:
+    explicit ExactName(const std::filesystem::path& file) : file_(file)
+    {
+        const int descriptor = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor >= 0) {
+            created_ = true;
+            ::close(descriptor);
+        } else if (errno != EEXIST) {
+            error_ = "cannot create " + file.string() + ": " + std::strerror(errno);
+        }
+    }
+    ExactName(const ExactName&) = delete;
+    ExactName& operator=(const ExactName&) = delete;
+    ~ExactName()
+    {
+        if (created_)
+            ::unlink(file_.c_str());
+    }
+
+    bool Claimed() const { return error_.empty(); }
+    const std::string& Error() const { return error_; }
+    // The file now holds the saved text: it stays.
+    void Keep() { created_ = false; }
+
+private:
+    std::filesystem::path file_;
+    bool created_ = false;
+    std::string error_;
+};
+
+// "Line 4 of the file " + one, or "Lines 1, 2 and 4 of the file " + many: the first few numbers, then how many
+// more.
+std::string LinesNote(const std::vector<int>& lines, const char* one, const char* many)
 {
-    if (lines.empty())
-        return;
     constexpr size_t kNamed = 5;
     std::string text = lines.size() == 1 ? "Line " : "Lines ";
     for (size_t index = 0; index < std::min(lines.size(), kNamed); ++index) {
@@ -222,10 +260,103 @@ void ReportCutLines(const std::vector<int>& lines, CSpindrelDoc& doc)
     }
     if (lines.size() > kNamed)
         text += " and " + std::to_string(lines.size() - kNamed) + " more";
-    text += lines.size() == 1 ? " of the file is" : " of the file are";
-    text += " longer than " + std::to_string(QenStr::kMaxLine) +
-            " characters: only the beginning was read, and saving writes what was read.";
-    doc.Report(text.c_str());
+    return text + " of the file " + (lines.size() == 1 ? one : many);
+}
+
+// The text as the statements are read from it, and a note for each kind of line the reader does not take as it
+// stands. The reader keeps the beginning of a line longer than QenStr::kMaxLine characters, and of a line holding
+// a NUL byte the part before it; such a line is given here as that beginning, and when the cut falls inside a
+// quoted value its closing quote is put back (in place of the last character kept when there is no room), so the
+// value keeps its beginning as the note says. A carriage return that ends no line (only LF and CR LF do) is part
+// of its line.
+std::string KeptText(std::string_view text, std::vector<std::string>& notes)
+{
+    constexpr size_t kMaxLine = static_cast<size_t>(QenStr::kMaxLine);
+    std::vector<int> overlong;
+    std::vector<int> withNul;
+    std::vector<int> withCarriageReturn;
+    std::string kept;
+    kept.reserve(text.size());
+    int number = 0;
+    for (size_t start = 0; start < text.size();) {
+        ++number;
+        const size_t feed = text.find('\n', start);
+        const size_t next = feed == std::string_view::npos ? text.size() : feed + 1;
+        std::string_view line = text.substr(start, std::min(feed, text.size()) - start);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        const size_t nul = line.find('\0');
+        const size_t cut = std::min(nul, kMaxLine);
+        if (cut >= line.size()) {
+            kept += text.substr(start, next - start);
+        } else {
+            (nul < kMaxLine ? withNul : overlong).push_back(number);
+            std::string head(line.substr(0, cut));
+            if (std::count(head.begin(), head.end(), '"') % 2 != 0) {
+                const bool full = head.size() == kMaxLine;
+                const bool quoteDropped = full && head.back() == '"';
+                if (full)
+                    head.pop_back();
+                if (!quoteDropped)
+                    head += '"';
+            }
+            kept += head;
+            kept += '\n';
+            line = line.substr(0, cut);
+        }
+        const size_t lastText = line.find_last_not_of('\r');
+        if (lastText != std::string_view::npos && line.substr(0, lastText).find('\r') != std::string_view::npos)
+            withCarriageReturn.push_back(number);
+        start = next;
+    }
+    if (!overlong.empty()) {
+        notes.push_back(LinesNote(overlong, "is", "are") + " longer than " + std::to_string(kMaxLine) +
+                        " characters: only the beginning was read, and saving writes what was read.");
+    }
+    if (!withNul.empty()) {
+        notes.push_back(LinesNote(withNul, "holds", "hold") +
+                        " a NUL byte: only what comes before it was read, and saving writes what was read.");
+    }
+    if (!withCarriageReturn.empty()) {
+        notes.push_back(LinesNote(withCarriageReturn, "holds", "hold") +
+                        " a carriage return that ends no line (a line ends in LF or CR LF): it was read as one "
+                        "line, of which only the first statement counts, and saving writes what was read.");
+    }
+    return kept;
+}
+
+// A note naming the ids that more than one part has, with those parts' names; nothing when every id is unique.
+std::string SharedIdsNote(const CSpindrelDoc& doc)
+{
+    std::vector<std::pair<int32_t, unsigned>> ids;  // id and array index, in id order, array order within an id
+    for (unsigned index = 0; index < doc.Parts.Count(); ++index) {
+        if (doc.Parts[index] != nullptr)
+            ids.emplace_back(doc.Parts[index]->Id, index);
+    }
+    std::sort(ids.begin(), ids.end());
+    constexpr int kNamed = 5;
+    int shared = 0;
+    std::string listed;
+    for (size_t first = 0; first < ids.size();) {
+        size_t last = first;
+        while (last + 1 < ids.size() && ids[last + 1].first == ids[first].first)
+            ++last;
+        if (last > first && shared++ < kNamed) {
+            listed += shared == 1 ? "" : ", ";
+            listed += IdText(ids[first].first) + " (";
+            for (size_t at = first; at <= last; ++at)
+                listed += (at == first ? "" : ", ") + Quoted(doc.Parts[ids[at].second]->Name);
+            listed += ')';
+        }
+        first = last + 1;
+    }
+    if (shared == 0)
+        return std::string();
+    if (shared > kNamed)
+        listed += " and " + std::to_string(shared - kNamed) + " more";
+    return (shared == 1 ? "Parts share an id: " : "Parts share ids: ") + listed +
+           ". The list finds a part by its id: a click, a drag or Trash on any of their rows takes the first of "
+           "them, and Torvane refuses a car whose parts share an id.";
 }
 
 }  // namespace
@@ -257,8 +388,11 @@ bool CSpecFile::Save(const QenStr& path, const CSpindrelDoc& doc, Form form, std
             *error = why;
         return false;
     };
-    const std::filesystem::path named = HostPathForWriting(path.c_str());
-    // A link is written through: its target gets the new text and the link stays a link.
+    if (path.IsEmpty())
+        return fail("no file name");
+    // The path is a host path the user chose (a dialog, the command line, a recent file), used as it stands; a
+    // link is written through: its target gets the new text and the link stays a link.
+    const std::filesystem::path named(path.c_str());
     const std::optional<std::filesystem::path> target = WrittenFile(named);
     if (!target)
         return fail(named.string() + " is a symbolic link that leads nowhere");
@@ -268,17 +402,24 @@ bool CSpecFile::Save(const QenStr& path, const CSpindrelDoc& doc, Form form, std
         return fail(why);
     const std::string text = Write(doc, form);
     const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-    return WriteFileReplacing(target->empty() ? std::string(path.c_str()) : target->string(), bytes, error);
+    ExactName exact(*target);
+    if (!exact.Claimed())
+        return fail(exact.Error());
+    if (!WriteFileReplacing(target->string(), bytes, error))
+        return false;
+    exact.Keep();
+    return true;
 }
 
 bool CSpecFile::Load(const QenStr& path, CSpindrelDoc& doc) const
 {
-    const std::optional<std::filesystem::path> hostPath = ResolveHostPath(path.c_str());
+    // The user's path, read as it stands, as it is written.
+    const std::filesystem::path file(path.c_str());
     std::error_code ignored;
-    if (!hostPath || !std::filesystem::is_regular_file(*hostPath, ignored))
+    if (path.IsEmpty() || !std::filesystem::is_regular_file(file, ignored))
         return false;
     // Binary, so that CR LF and LF files read alike everywhere; the line reader drops the CR.
-    std::ifstream in(*hostPath, std::ios::binary);
+    std::ifstream in(file, std::ios::binary);
     if (!in)
         return false;
     doc.Parts.Clear();
@@ -288,7 +429,13 @@ bool CSpecFile::Load(const QenStr& path, CSpindrelDoc& doc) const
 
 void CSpecFile::Read(std::istream& in, CSpindrelDoc& doc) const
 {
-    SpecStatements statements(in);
+    std::vector<std::string> notes;
+    std::string text;
+    if (in.good())
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::istringstream lines(KeptText(text, notes));
+    text = std::string();
+    SpecStatements statements(lines);
     int partIndex = -1;
     CSpecPart* part = nullptr;
     bool toldOfExcess = false;
@@ -306,7 +453,7 @@ void CSpecFile::Read(std::istream& in, CSpindrelDoc& doc) const
         } else if (keyword == "Part#:") {
             if (partIndex + 1 >= kMaxParts) {
                 if (!toldOfExcess)
-                    doc.Report("The file holds more than 4096 parts; the parts after the first 4096 are ignored.");
+                    notes.push_back("The file holds more than 4096 parts; the parts after the first 4096 are ignored.");
                 toldOfExcess = true;
                 part = nullptr;
                 continue;
@@ -322,7 +469,14 @@ void CSpecFile::Read(std::istream& in, CSpindrelDoc& doc) const
             ReadPartStatement(keyword, rest, *part);
         }
     }
-    ReportCutLines(statements.CutLines(), doc);
+    if (std::string shared = SharedIdsNote(doc); !shared.empty())
+        notes.push_back(std::move(shared));
+    if (notes.empty())
+        return;
+    std::string report = notes[0];
+    for (size_t index = 1; index < notes.size(); ++index)
+        report += "\n\n" + notes[index];
+    doc.Report(report.c_str());
 }
 
 std::string CSpecFile::Refusal(SpecField field, const QenStr& value, int storedLength)

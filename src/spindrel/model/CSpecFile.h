@@ -27,20 +27,24 @@ public:
     // The whole text of the document, with CR LF line ends. Parts are grouped by region (Engine, Body, RGear),
     // in array order within a region; parts of any other region are not written.
     std::string Write(const CSpindrelDoc& doc, Form form) const;
-    // Writes the text through a temporary file that replaces the file at path only when complete; a path that is
-    // a symbolic link writes the file it leads to, beside which the temporary file goes. False when it cannot be
-    // written; the reason goes to error. A file the user may not write (see IsReadOnly) is left alone, and so is
-    // every file when a line of the text would be longer than the reader keeps (OverlongLine).
+    // Writes the text through a temporary file that replaces the file at path only when complete. The path is a
+    // host path the user chose, used as it stands: a file whose name differs from it only in case is another
+    // file. A path that is a symbolic link writes the file it leads to, beside which the temporary file goes.
+    // False when it cannot be written; the reason goes to error. A file the user may not write (see IsReadOnly) is
+    // left alone, and so is every file when a line of the text would be longer than the reader keeps
+    // (OverlongLine).
     bool Save(const QenStr& path, const CSpindrelDoc& doc, Form form, std::string* error = nullptr) const;
 
-    // Reads the text into the document: the n-th "Part#:" (from 0) fills the part at index n of the array,
-    // creating it when that slot is empty. False, with the document untouched, when the file cannot be opened;
-    // otherwise the document's parts are emptied first.
+    // Reads the text of the file at path (a host path, as it stands) into the document: the n-th "Part#:" (from
+    // 0) fills the part at index n of the array, creating it when that slot is empty. False, with the document
+    // untouched, when the file cannot be opened; otherwise the document's parts are emptied first.
     bool Load(const QenStr& path, CSpindrelDoc& doc) const;
-    // Reads until the end of the stream or until it fails; accepts LF and CR LF line ends. A line longer than
-    // QenStr::kMaxLine characters keeps its beginning and the rest of it is passed over; the document's shell is
-    // told which lines were cut. "Part#:" statements past kMaxParts, and the part statements after them, are
-    // passed over; the document's shell is told once.
+    // Reads until the end of the stream or until it fails; accepts LF and CR LF line ends. The document's shell
+    // is told, in one message, of every line not read as it stands: a line longer than QenStr::kMaxLine
+    // characters and one holding a NUL byte keep their beginning (a quoted value cut there keeps its beginning
+    // too); a carriage return that ends no line leaves its line one line. It is told too of ids that more than
+    // one part has, and of "Part#:" statements past kMaxParts, which are passed over with the part statements
+    // after them.
     void Read(std::istream& in, CSpindrelDoc& doc) const;
 
     // Far above any car; Torvane refuses a file with more.

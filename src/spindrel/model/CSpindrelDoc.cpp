@@ -1,5 +1,6 @@
 #include "spindrel/model/CSpindrelDoc.h"
 
+#include <algorithm>
 #include <bit>
 #include <limits>
 #include <memory>
@@ -7,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "spindrel/model/DocumentShell.h"
 
@@ -69,24 +71,39 @@ bool CSpindrelDoc::SetPartText(CSpecPart& part, SpecField field, const QenStr& v
 
 bool CSpindrelDoc::Store(QenStr& target, SpecField field, const QenStr& value, const CSpecPart* part)
 {
-    std::string refusal = CSpecFile::Refusal(field, value, target.Length());
-    // Case matters here, though QenStr's equality ignores it: "hood" and "Hood" are different names.
-    const bool changed = std::string_view(target.c_str()) != value.c_str();
-    if (refusal.empty() && changed) {
-        const QenStr before = target;
-        const size_t lineBefore = LongestLine(part);
-        target = value;
-        const size_t lineAfter = LongestLine(part);
-        if (Overlong(lineBefore, lineAfter)) {
-            target = before;
-            refusal = std::string("The ") + CSpecFile::Label(field) + LineRefusal(lineAfter);
-        }
-    }
-    if (!refusal.empty()) {
+    if (const std::string refusal = CSpecFile::Refusal(field, value, target.Length()); !refusal.empty()) {
         Report(refusal.c_str());
         return false;
     }
-    modified_ = modified_ || changed;
+    // Case matters here, though QenStr's equality ignores it: "hood" and "Hood" are different names.
+    if (std::string_view(target.c_str()) == value.c_str())
+        return true;
+    return ChangeWithinLine(part, target, value, CSpecFile::Label(field));
+}
+
+bool CSpindrelDoc::SetRegion(CSpecPart& part, int32_t region)
+{
+    return part.Region == region || ChangeWithinLine(&part, part.Region, region, "region");
+}
+
+bool CSpindrelDoc::SetCustom(CSpecPart& part, bool custom)
+{
+    return part.Custom == custom || ChangeWithinLine(&part, part.Custom, custom, "Custom mark");
+}
+
+template <typename Value>
+bool CSpindrelDoc::ChangeWithinLine(const CSpecPart* part, Value& field, const Value& value, const char* what)
+{
+    const Value before = field;
+    const size_t lineBefore = LongestLine(part);
+    field = value;
+    const size_t lineAfter = LongestLine(part);
+    if (Overlong(lineBefore, lineAfter)) {
+        field = before;
+        Report((std::string("The ") + what + LineRefusal(lineAfter)).c_str());
+        return false;
+    }
+    modified_ = true;
     return true;
 }
 
@@ -140,19 +157,32 @@ bool CSpindrelDoc::OnSaveDocument(const QenStr& path, std::string* error)
 void CSpindrelDoc::SetDirectoryFromPath(const QenStr& path)
 {
     Directory = DirectoryOf(path);
+    if (Directory.IsEmpty() && !path.IsEmpty())
+        Directory = "./";
 }
 
 int CSpindrelDoc::NewPart(int32_t region)
 {
     int32_t highest = region == CSpecPart::kBody ? 100 : region == CSpecPart::kRGear ? 1000 : 0;
+    std::vector<int32_t> taken;
+    taken.reserve(Parts.Count());
     for (unsigned index = 0; index < Parts.Count(); ++index) {
         const CSpecPart* part = Parts[index];
-        if (part != nullptr && part->Region == region && part->Id > highest)
+        if (part == nullptr)
+            continue;
+        taken.push_back(part->Id);
+        if (part->Region == region && part->Id > highest)
             highest = part->Id;
     }
-    if (highest == std::numeric_limits<int32_t>::max())
+    // The region's next id may be another region's (ids run on past a region's base) or that of a part moved
+    // here from another region: then the next id that no part has.
+    std::sort(taken.begin(), taken.end());
+    int64_t id = int64_t{highest} + 1;
+    for (auto it = std::lower_bound(taken.begin(), taken.end(), id); it != taken.end() && *it <= id; ++it)
+        id = *it + int64_t{1};
+    if (id > std::numeric_limits<int32_t>::max())
         return -1;
-    auto part = std::make_unique<CSpecPart>(highest + 1);
+    auto part = std::make_unique<CSpecPart>(static_cast<int32_t>(id));
     part->Region = region;
     modified_ = true;
     return static_cast<int>(Parts.Add(part.release()));

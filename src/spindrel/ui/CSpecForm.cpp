@@ -66,27 +66,35 @@ void FillWithFiles(QComboBox* combo, const QenStr& pattern)
         combo->addItem(FromSpec(name.c_str()));
 }
 
-// A typed value keeps to what the .spec text can carry: characters that have a byte, and for a cost one word.
-void LimitTo(QLineEdit* edit, SpecField field)
+// A value the document refused: the field shows the stored value again, with the cursor where the refused input
+// began.
+void ShowStored(QLineEdit* edit, const QenStr& stored)
 {
-    edit->setValidator(new SpecTextValidator(field, edit));
-    edit->setMaxLength(CSpecFile::MaxLength(field));
-}
-
-// Typing stops at the field's limit, or at the stored value's length when a file gave it a longer one: the whole
-// value shows and can be shortened, but never grows past the limit.
-void FitLimit(QLineEdit* edit, SpecField field, const QenStr& stored)
-{
-    edit->setMaxLength(std::max(CSpecFile::MaxLength(field), stored.Length()));
-}
-
-void ShowValue(QLineEdit* edit, SpecField field, const QenStr& value)
-{
-    FitLimit(edit, field, value);
-    edit->setText(FromSpec(value));
+    const qsizetype added = std::max<qsizetype>(0, edit->text().size() - stored.Length());
+    const qsizetype cursor = std::max<qsizetype>(0, edit->cursorPosition() - added);
+    edit->setText(FromSpec(stored));
+    edit->setCursorPosition(static_cast<int>(cursor));
 }
 
 }  // namespace
+
+void CSpecForm::LimitTo(QLineEdit* edit, SpecField field)
+{
+    // The stored value of the field the edit shows: the car's, or the current part's.
+    std::function<const QenStr*()> stored;
+    switch (field) {
+    case SpecField::CarName:
+        stored = [this] { return &doc_.CarName; };
+        break;
+    case SpecField::CarID:
+        stored = [this] { return &doc_.CarID; };
+        break;
+    default:
+        stored = [this, field] { return currentPart_ == nullptr ? nullptr : currentPart_->Text(field); };
+        break;
+    }
+    edit->setValidator(new SpecTextValidator(field, std::move(stored), edit));
+}
 
 CSpecForm::CSpecForm(CSpindrelDoc& doc, const SpindrelSettings& settings, Desktop& desktop,
                      MeshNameReader meshNames, QWidget* parent)
@@ -210,8 +218,10 @@ void CSpecForm::BuildLayout()
 void CSpecForm::Connect()
 {
     connect(newPartButton_, &QPushButton::clicked, this, [this] {
-        doc_.NewPart(currentRegion_);
+        const int index = doc_.NewPart(currentRegion_);
         RefreshPartList();
+        if (index >= 0)
+            partList_->ScrollToRow(partList_->RowOfId(doc_.Parts[static_cast<unsigned>(index)]->Id));
         MarkEdited();
     });
     connect(trashButton_, &QPushButton::clicked, this, [this] {
@@ -254,7 +264,13 @@ void CSpecForm::Connect()
         Uncheck(specialGroup_);
         SetSpecial(CSpecPart::kNoSpecial);
     });
-    connect(customCheck_, &QCheckBox::clicked, this, [this](bool on) { SetFlag(&CSpecPart::Custom, on); });
+    connect(customCheck_, &QCheckBox::clicked, this, [this](bool on) {
+        if (currentPart_ == nullptr)
+            return;
+        if (!doc_.SetCustom(*currentPart_, on))
+            customCheck_->setChecked(currentPart_->Custom);
+        MarkEdited();
+    });
     connect(vicCheck_, &QCheckBox::clicked, this, [this](bool on) { SetFlag(&CSpecPart::VIC, on); });
     connect(ameaCheck_, &QCheckBox::clicked, this, [this](bool on) { SetFlag(&CSpecPart::AMEA, on); });
     connect(meshCombo_, &QComboBox::activated, this, [this] {
@@ -275,10 +291,8 @@ void CSpecForm::Connect()
     for (const auto& [edit, field, stored] : {std::tuple(carNameEdit_, SpecField::CarName, &doc_.CarName),
                                               std::tuple(carIdEdit_, SpecField::CarID, &doc_.CarID)}) {
         connect(edit, &QLineEdit::textEdited, this, [this, edit, field, stored](const QString& text) {
-            if (doc_.SetCarText(field, ToSpec(text)))
-                FitLimit(edit, field, *stored);
-            else
-                ShowValue(edit, field, *stored);
+            if (!doc_.SetCarText(field, ToSpec(text)))
+                ShowStored(edit, *stored);
             MarkEdited();
         });
     }
@@ -329,10 +343,8 @@ void CSpecForm::PartTextEdited(QLineEdit* edit, int field)
     if (currentPart_ == nullptr)
         return;
     const SpecField specField = static_cast<SpecField>(field);
-    if (doc_.SetPartText(*currentPart_, specField, ToSpec(edit->text())))
-        FitLimit(edit, specField, *currentPart_->Text(specField));
-    else
-        ShowValue(edit, specField, *currentPart_->Text(specField));
+    if (!doc_.SetPartText(*currentPart_, specField, ToSpec(edit->text())))
+        ShowStored(edit, *currentPart_->Text(specField));
     MarkEdited();
 }
 
@@ -345,7 +357,10 @@ bool CSpecForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusOut && (watched == minCostEdit_ || watched == maxCostEdit_)) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+        // The window losing the focus, a menu's popup and the menu bar (reached by the mouse or by Alt and a
+        // letter) leave the field as it is.
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+            reason != Qt::MenuBarFocusReason) {
             QLineEdit* edit = static_cast<QLineEdit*>(watched);
             FinishCostEdit(edit, static_cast<int>(edit == minCostEdit_ ? SpecField::MinCost : SpecField::MaxCost));
         }
@@ -365,7 +380,7 @@ bool CSpecForm::FinishCostEdit(QLineEdit* edit, int field)
         *currentPart_->Text(specField) = before->value;
         doc_.SetModifiedFlag(before->modified);
     }
-    ShowValue(edit, specField, *currentPart_->Text(specField));
+    edit->setText(FromSpec(*currentPart_->Text(specField)));
     MarkEdited();
     doc_.Report(CSpecFile::Refusal(specField, QenStr()).c_str());
     return false;
@@ -381,10 +396,8 @@ void CSpecForm::SetRegion(int32_t region)
 {
     if (currentPart_ == nullptr)
         return;
-    if (currentPart_->Region != region) {
-        currentPart_->Region = region;
-        doc_.SetModifiedFlag();
-    }
+    if (!doc_.SetRegion(*currentPart_, region))
+        SetRegionRadio(currentPart_->Region);
     RefreshPartList();
     MarkEdited();
 }
@@ -415,18 +428,34 @@ void CSpecForm::SetFlag(bool CSpecPart::*flag, bool on)
 void CSpecForm::ShowDocument()
 {
     filling_ = true;
-    FillCarFileCombo();
-    ShowValue(carNameEdit_, SpecField::CarName, doc_.CarName);
-    ShowValue(carIdEdit_, SpecField::CarID, doc_.CarID);
+    carNameEdit_->setText(FromSpec(doc_.CarName));
+    carIdEdit_->setText(FromSpec(doc_.CarID));
     regionTabs_->setCurrentIndex(currentRegion_);
     RefreshPartList();
     partList_->clearSelection();
     partList_->setCurrentItem(nullptr);
-    SelectMatch(car3dCombo_, FromSpec(doc_.Car3dFile), false);
     minSkillCombo_->setCurrentIndex(doc_.CarMinSkill >= 0 && doc_.CarMinSkill < 5 ? doc_.CarMinSkill : -1);
+    FillFolderLists();
+    filling_ = false;
+}
+
+void CSpecForm::FollowFolder()
+{
+    if (std::string_view(listedFolder_.c_str()) == doc_.Directory.c_str())
+        return;
+    const bool wasFilling = std::exchange(filling_, true);
+    FillFolderLists();
+    if (currentPart_ != nullptr)
+        SelectMatch(soundCombo_, FromSpec(currentPart_->IgSound), false);
+    filling_ = wasFilling;
+}
+
+void CSpecForm::FillFolderLists()
+{
+    listedFolder_ = doc_.Directory;
+    FillCarFileCombo();
     LoadMeshNames();
     FillSoundCombo();
-    filling_ = false;
 }
 
 void CSpecForm::ClearPartFields()
@@ -477,9 +506,9 @@ void CSpecForm::ShowCurrentPart()
     CSpecPart& part = *currentPart_;
     minCostBefore_.reset();
     maxCostBefore_.reset();
-    ShowValue(partNameEdit_, SpecField::Name, part.Name);
-    ShowValue(minCostEdit_, SpecField::MinCost, part.MinCost);
-    ShowValue(maxCostEdit_, SpecField::MaxCost, part.MaxCost);
+    partNameEdit_->setText(FromSpec(part.Name));
+    minCostEdit_->setText(FromSpec(part.MinCost));
+    maxCostEdit_->setText(FromSpec(part.MaxCost));
     SetRegionRadio(part.Region);
     SetSpecialRadio(part.Special);
     vicCheck_->setChecked(part.VIC);

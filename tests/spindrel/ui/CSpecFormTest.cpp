@@ -1,14 +1,21 @@
 #include "spindrel/ui/CSpecForm.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
 
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
 #include <vector>
 
+#include "spindrel/ui/CModifyCostsDlg.h"
 #include "spindrel/ui/PartIcons.h"
 #include "spindrel/ui/UiFixture.h"
 
@@ -191,7 +198,7 @@ TEST_F(CSpecFormTest, MeshListOffersTheNamesOfThisDocumentsSceneOnly)
     folder.WriteFile("car/Rig.3ds", "");
     Open();
     OpenSpec("car/Rig.spec", kRigSpec);
-    EXPECT_GE(meshReads, 1);
+    EXPECT_FALSE(meshReads.empty());
 
     // The valve has no mesh: showing it picks the first offered name and marks the document modified.
     ClickCell(2, 0);
@@ -455,6 +462,71 @@ TEST_F(CSpecFormTest, EachControlWritesOnlyItsOwnField)
     EXPECT_EQ(std::string(part.Name.c_str()), longName);
     EXPECT_STREQ(part.MinCost.c_str(), "105");
     EXPECT_TRUE(part.AMEA);
+}
+
+// New Part gives an id no other part has, so its row, a click on it, a name typed there and a drag reach the new
+// part. On the sample a body part added after the bonnet is trashed takes 103: 101 and 102 are the engine
+// block's and the starter's. A part whose region changed keeps its id, which its old region's next part passes.
+TEST_F(CSpecFormTest, NewPartGetsAnIdNoOtherPartHas)
+{
+    std::ifstream sample(QR_SOURCE_DIR "/examples/Data/Cars/Cobra/Cobra.spec", std::ios::binary);
+    const std::string cobra{std::istreambuf_iterator<char>(sample), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(cobra.empty());
+    Open();
+    OpenSpec("Cobra/Cobra.spec", cobra);
+    Activate();
+    QTest::mouseClick(Form().RegionTabs(), Qt::LeftButton, Qt::NoModifier,
+                      Form().RegionTabs()->tabRect(CSpecPart::kBody).center());
+    ClickCell(0, 0);
+    ASSERT_STREQ(Form().CurrentPart()->Name.c_str(), "Bonnet");
+    QTest::mouseClick(Form().TrashButton(), Qt::LeftButton);
+    QTest::mouseClick(Form().NewPartButton(), Qt::LeftButton);
+    QTest::mouseClick(Form().NewPartButton(), Qt::LeftButton);
+    EXPECT_EQ(RowIds(), (std::vector<int32_t>{103, 104}));
+
+    ClickCell(0, 0);
+    ASSERT_NE(Form().CurrentPart(), nullptr);
+    EXPECT_EQ(Form().CurrentPart()->Id, 103);
+    EXPECT_EQ(Form().PartNameEdit()->text(), QStringLiteral("New Part"));
+    QTest::mouseClick(Form().PartNameEdit(), Qt::LeftButton);
+    Form().PartNameEdit()->selectAll();
+    QTest::keyClicks(Form().PartNameEdit(), "Hood");
+    EXPECT_EQ(List().item(0, 0)->text(), QStringLiteral("Hood"));
+    EXPECT_STREQ(Doc().FindPart(101)->Name.c_str(), "Engine block");
+
+    // The second new part dragged above the first.
+    QWidget* viewport = List().viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, CellCenter(1, 0));
+    QTest::mouseMove(viewport, CellCenter(1, 0) - QPoint(0, 6));
+    QTest::mouseMove(viewport, CellCenter(0, 0));
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, CellCenter(0, 0));
+    EXPECT_EQ(PartOrder(), (std::vector<int32_t>{101, 102, 301, 104, 103}));
+    EXPECT_EQ(RowIds(), (std::vector<int32_t>{104, 103}));
+
+    QTest::keyClick(frame.get(), Qt::Key_S, Qt::ControlModifier);
+    const std::string saved = folder.ReadFile("Cobra/Cobra.spec");
+    EXPECT_NE(saved.find("; Body\r\n"
+                         ";---------------------------------------------------\r\n"
+                         "Part#: 0104\r\n"
+                         "Name: \"New Part\" Stock\r\n"
+                         "Region: Body\r\n"
+                         "MeshName: \"\"\r\n"
+                         "CostRange: 10, 100\r\n"
+                         ";---------------------------------------------------\r\n"
+                         "Part#: 0103\r\n"
+                         "Name: \"Hood\" Stock\r\n"),
+              std::string::npos)
+        << saved;
+    EXPECT_NE(saved.find("Part#: 0101\r\nName: \"Engine block\" Stock\r\n"), std::string::npos);
+
+    // The starter moved to the body: the next engine part passes its id.
+    QTest::mouseClick(Form().RegionTabs(), Qt::LeftButton, Qt::NoModifier,
+                      Form().RegionTabs()->tabRect(CSpecPart::kEngine).center());
+    ClickCell(1, 0);
+    ASSERT_EQ(Form().CurrentPart()->Id, 102);
+    QTest::mouseClick(Form().RegionRadio(CSpecPart::kBody), Qt::LeftButton);
+    QTest::mouseClick(Form().NewPartButton(), Qt::LeftButton);
+    EXPECT_EQ(RowIds(), (std::vector<int32_t>{101, 105}));
 }
 
 TEST_F(CSpecFormTest, TrashDeletesOnlyOnYes)
@@ -756,6 +828,139 @@ TEST_F(CSpecFormEdgeTest, AnEmptyCostWaitsWhileTheWindowIsInactive)
     ASSERT_EQ(desktop.messages.size(), 1u);
     EXPECT_EQ(max->text(), QStringLiteral("40"));
     EXPECT_STREQ(Doc().FindPart(2)->MaxCost.c_str(), "40");
+}
+
+// The region radios and the Custom box refuse, at the click and with a message, a change that would make the
+// part's record longer than a line the reader keeps; the control shows the stored value again. In the compressed
+// form the record takes 79 characters besides the name, 1,023 with a name of 944: Engine is two characters longer
+// than Body, Rgear one, Custom one longer than Stock. In the long form the name's line alone, 14 characters
+// besides the name, 1,023 with a name of 1,009, holds the custom mark, and the region has a line of its own.
+TEST_F(CSpecFormEdgeTest, ARegionOrCustomMarkThatWouldNotFitItsLineIsRefused)
+{
+    enum class Click { Engine, RGear, Custom };
+    const struct {
+        const char* name;
+        bool compressed;
+        int nameLength;
+        Click click;
+        const char* message;  // null when the change is taken
+    } cases[] = {
+        {"compressed, to Engine", true, 944, Click::Engine,
+         "The region would make a line of 1025 characters; a line of the .spec text holds at most 1023."},
+        {"compressed, to RGear", true, 944, Click::RGear,
+         "The region would make a line of 1024 characters; a line of the .spec text holds at most 1023."},
+        {"compressed, Custom", true, 944, Click::Custom,
+         "The Custom mark would make a line of 1024 characters; a line of the .spec text holds at most 1023."},
+        {"compressed, Custom with room", true, 943, Click::Custom, nullptr},
+        {"long, Custom", false, 1009, Click::Custom,
+         "The Custom mark would make a line of 1024 characters; a line of the .spec text holds at most 1023."},
+        {"long, to Engine", false, 1009, Click::Engine, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Store("SaveCompressed", c.compressed ? 1 : 0);
+        desktop.messages.clear();
+        Open();
+        OpenSpec("car/Rig.spec", "Part#: 0101\r\nName: \"" + std::string(static_cast<size_t>(c.nameLength), 'n') +
+                                     "\" Stock\r\nRegion: Body\r\nMeshName: \"\"\r\nCostRange: 10, 100\r\n");
+        QTest::mouseClick(Form().RegionTabs(), Qt::LeftButton, Qt::NoModifier,
+                          Form().RegionTabs()->tabRect(CSpecPart::kBody).center());
+        ClickCell(0, 0);
+        CSpecPart& part = *Doc().FindPart(101);
+        ASSERT_EQ(Form().CurrentPart(), &part);
+        QAbstractButton* button = c.click == Click::Engine  ? Form().RegionRadio(CSpecPart::kEngine)
+                                  : c.click == Click::RGear ? Form().RegionRadio(CSpecPart::kRGear)
+                                                            : static_cast<QAbstractButton*>(Form().CustomCheck());
+        QTest::mouseClick(button, Qt::LeftButton);
+        if (c.message == nullptr) {
+            EXPECT_TRUE(desktop.messages.empty());
+            EXPECT_TRUE(button->isChecked());
+            EXPECT_TRUE(Doc().IsModified());
+            continue;
+        }
+        ASSERT_EQ(desktop.messages.size(), 1u);
+        EXPECT_EQ(desktop.messages[0].text, QString::fromLatin1(c.message));
+        EXPECT_FALSE(button->isChecked());
+        EXPECT_EQ(part.Region, CSpecPart::kBody);
+        EXPECT_TRUE(Form().RegionRadio(CSpecPart::kBody)->isChecked());
+        EXPECT_FALSE(part.Custom);
+        EXPECT_FALSE(Form().CustomCheck()->isChecked());
+        EXPECT_EQ(RowIds(), std::vector<int32_t>{101});
+        EXPECT_FALSE(Doc().IsModified());
+        EXPECT_TRUE(frame->OnSave());
+    }
+}
+
+// Modify Costs with a cost field left empty multiplies the cost the field gets back, not what its last keystroke
+// left: 40 emptied by two Backspaces, times 2, is 80.
+TEST_F(CSpecFormEdgeTest, ModifyCostsWithAnEmptyCostUsesTheCostTheFieldGetsBack)
+{
+    Open();
+    OpenSpec("car/Rig.spec", kRigSpec);
+    Activate();
+    ClickCell(1, 0);
+    QLineEdit* max = Form().MaxCostEdit();
+    QTest::mouseClick(max, Qt::LeftButton);
+    QTest::keyClick(max, Qt::Key_End);
+    QTest::keyClick(max, Qt::Key_Backspace);
+    QTest::keyClick(max, Qt::Key_Backspace);
+    ASSERT_EQ(max->text(), QString());
+    desktop.runDialog = [](QDialog& dialog) {
+        auto& costs = dynamic_cast<CModifyCostsDlg&>(dialog);
+        costs.AffectMin()->setChecked(false);
+        costs.Factor()->selectAll();
+        QTest::keyClicks(costs.Factor(), "2");
+        QTest::mouseClick(costs.MultiplyButton(), Qt::LeftButton);
+        return int(QDialog::Rejected);
+    };
+    frame->Action(QStringLiteral("Modify Costs..."))->trigger();
+    EXPECT_STREQ(Doc().FindPart(2)->MaxCost.c_str(), "  80");
+    EXPECT_EQ(max->text(), QStringLiteral("  80"));
+    EXPECT_STREQ(Doc().FindPart(1)->MaxCost.c_str(), " 200");
+    // The field is reported as on leaving it, before the dialog opens.
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_EQ(desktop.messages[0].text, QStringLiteral("The maximum cost must be one word without a comma."));
+}
+
+// A menu opened and closed again, by the mouse or by the keyboard, leaves an empty cost field as it is: no
+// message, the field still empty and the focus back in it; leaving it for another control then reports it.
+TEST_F(CSpecFormEdgeTest, AMenuLeavesAnEmptyCostAloneByMouseOrKeyboard)
+{
+    const auto escape = [] {
+        QWidget* popup = QApplication::activePopupWidget();
+        ASSERT_NE(popup, nullptr);
+        QTest::keyClick(popup, Qt::Key_Escape);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    };
+    const struct {
+        const char* name;
+        std::function<void(CMainFrame&)> open;
+    } ways[] = {
+        {"the mouse", [](CMainFrame& frame) {
+             QMenuBar* bar = frame.menuBar();
+             QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(bar->actions()[0]).center());
+         }},
+        {"Alt+F", [](CMainFrame& frame) { QTest::keyClick(&frame, Qt::Key_F, Qt::AltModifier); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        desktop.messages.clear();
+        Open();
+        OpenSpec("car/Rig.spec", kRigSpec);
+        Activate();
+        ClickCell(1, 0);
+        QLineEdit* max = Form().MaxCostEdit();
+        EmptyField(max, Qt::Key_Delete);
+        way.open(*frame);
+        escape();
+        EXPECT_TRUE(desktop.messages.empty());
+        EXPECT_EQ(max->text(), QString());
+        EXPECT_EQ(QApplication::focusWidget(), max);
+        QTest::keyClick(max, Qt::Key_Tab);
+        ASSERT_EQ(desktop.messages.size(), 1u);
+        EXPECT_EQ(max->text(), QStringLiteral("40"));
+    }
 }
 
 }  // namespace

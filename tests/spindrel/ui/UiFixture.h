@@ -67,9 +67,11 @@ public:
         return answer;
     }
     QString OpenFileName(QWidget*, const QString&) override { return Next(openNames); }
-    QString SaveFileName(QWidget*, const QString&) override
+    QString SaveFileName(QWidget* parent, const QString& suggested) override
     {
         ++saveDialogs;
+        if (fileDialogs)
+            return QtDesktop().SaveFileName(parent, suggested);
         return Next(saveNames);
     }
     int Run(QDialog& dialog) override { return runDialog ? runDialog(dialog) : 0; }
@@ -95,6 +97,8 @@ public:
     std::deque<SaveAnswer> saveAnswers;
     std::deque<QString> openNames;
     std::deque<QString> saveNames;
+    // The program's own file dialog in place of the names queued above, for a test that types into it.
+    bool fileDialogs = false;
     int saveDialogs = 0;
     std::function<int(QDialog&)> runDialog;
     std::vector<HostLaunch> starts;
@@ -168,7 +172,7 @@ protected:
     CMainFrame& Open()
     {
         frame = std::make_unique<CMainFrame>(desktop, [this](const QenStr& path) -> std::optional<std::vector<std::string>> {
-            ++meshReads;
+            meshReads.push_back(path.c_str());
             const auto found = objectNames.find(std::string(FileNameOf(path).c_str()));
             if (found == objectNames.end())
                 return std::nullopt;
@@ -266,7 +270,8 @@ protected:
     TempFolder folder;
     FakeDesktop desktop;
     std::map<std::string, std::vector<std::string>> objectNames;
-    int meshReads = 0;
+    // The paths the form asked the object names of, in order.
+    std::vector<std::string> meshReads;
     std::unique_ptr<CMainFrame> frame;
 };
 
