@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <span>
 #include <sstream>
@@ -263,52 +263,55 @@ std::string LinesNote(const std::vector<int>& lines, const char* one, const char
     return text + " of the file " + (lines.size() == 1 ? one : many);
 }
 
-// The text as the statements are read from it, and a note for each kind of line the reader does not take as it
-// stands. The reader keeps the beginning of a line longer than QenStr::kMaxLine characters, and of a line holding
-// a NUL byte the part before it; such a line is given here as that beginning, and when the cut falls inside a
-// quoted value its closing quote is put back (in place of the last character kept when there is no room), so the
-// value keeps its beginning as the note says. A carriage return that ends no line (only LF and CR LF do) is part
-// of its line.
-std::string KeptText(std::string_view text, std::vector<std::string>& notes)
+// Makes text what the statements are read from, and adds a note for each kind of line the reader does not take
+// as it stands. The reader keeps the beginning of a line longer than QenStr::kMaxLine characters, and of a line
+// holding a NUL byte the part before it; such a line is given here as that beginning, and when the cut falls
+// inside a quoted value its closing quote is put back (in place of the last character kept when there is no
+// room), so the value keeps its beginning as the note says. A carriage return that ends no line (only LF and
+// CR LF do) is part of its line. What a line keeps is never longer than the line: the text shrinks in place.
+void KeepWhatIsRead(std::string& text, std::vector<std::string>& notes)
 {
     constexpr size_t kMaxLine = static_cast<size_t>(QenStr::kMaxLine);
     std::vector<int> overlong;
     std::vector<int> withNul;
     std::vector<int> withCarriageReturn;
-    std::string kept;
-    kept.reserve(text.size());
+    size_t kept = 0;  // the end of what is kept so far, never past the start of the line in hand
     int number = 0;
     for (size_t start = 0; start < text.size();) {
         ++number;
         const size_t feed = text.find('\n', start);
-        const size_t next = feed == std::string_view::npos ? text.size() : feed + 1;
-        std::string_view line = text.substr(start, std::min(feed, text.size()) - start);
+        const size_t next = feed == std::string::npos ? text.size() : feed + 1;
+        std::string_view line(text.data() + start, std::min(feed, text.size()) - start);
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         const size_t nul = line.find('\0');
-        const size_t cut = std::min(nul, kMaxLine);
-        if (cut >= line.size()) {
-            kept += text.substr(start, next - start);
+        const std::string_view read = line.substr(0, std::min(nul, kMaxLine));
+        const size_t lastText = read.find_last_not_of('\r');
+        if (lastText != std::string_view::npos && read.substr(0, lastText).find('\r') != std::string_view::npos)
+            withCarriageReturn.push_back(number);
+        if (read.size() == line.size()) {
+            std::copy(text.begin() + static_cast<std::ptrdiff_t>(start), text.begin() + static_cast<std::ptrdiff_t>(next),
+                      text.begin() + static_cast<std::ptrdiff_t>(kept));
+            kept += next - start;
         } else {
             (nul < kMaxLine ? withNul : overlong).push_back(number);
-            std::string head(line.substr(0, cut));
-            if (std::count(head.begin(), head.end(), '"') % 2 != 0) {
-                const bool full = head.size() == kMaxLine;
-                const bool quoteDropped = full && head.back() == '"';
-                if (full)
-                    head.pop_back();
-                if (!quoteDropped)
-                    head += '"';
+            const bool quoteOpen = std::count(read.begin(), read.end(), '"') % 2 != 0;
+            std::copy(read.begin(), read.end(), text.begin() + static_cast<std::ptrdiff_t>(kept));
+            kept += read.size();
+            if (quoteOpen) {
+                if (read.size() < kMaxLine)
+                    text[kept++] = '"';
+                else if (text[kept - 1] != '"')
+                    text[kept - 1] = '"';
+                else
+                    --kept;  // the opening quote was the last character: the value is empty
             }
-            kept += head;
-            kept += '\n';
-            line = line.substr(0, cut);
+            if (feed != std::string::npos)
+                text[kept++] = '\n';
         }
-        const size_t lastText = line.find_last_not_of('\r');
-        if (lastText != std::string_view::npos && line.substr(0, lastText).find('\r') != std::string_view::npos)
-            withCarriageReturn.push_back(number);
         start = next;
     }
+    text.resize(kept);
     if (!overlong.empty()) {
         notes.push_back(LinesNote(overlong, "is", "are") + " longer than " + std::to_string(kMaxLine) +
                         " characters: only the beginning was read, and saving writes what was read.");
@@ -322,7 +325,6 @@ std::string KeptText(std::string_view text, std::vector<std::string>& notes)
                         " a carriage return that ends no line (a line ends in LF or CR LF): it was read as one "
                         "line, of which only the first statement counts, and saving writes what was read.");
     }
-    return kept;
 }
 
 // A note naming the ids that more than one part has, with those parts' names; nothing when every id is unique.
@@ -431,10 +433,13 @@ void CSpecFile::Read(std::istream& in, CSpindrelDoc& doc) const
 {
     std::vector<std::string> notes;
     std::string text;
-    if (in.good())
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    std::istringstream lines(KeptText(text, notes));
-    text = std::string();
+    if (in.good()) {
+        std::ostringstream all;
+        all << in.rdbuf();
+        text = std::move(all).str();
+    }
+    KeepWhatIsRead(text, notes);
+    std::istringstream lines(std::move(text));
     SpecStatements statements(lines);
     int partIndex = -1;
     CSpecPart* part = nullptr;
