@@ -508,6 +508,29 @@ TEST_F(CSpecFileTest, LinesNotReadAsTheyStandAreNamed)
     }
 }
 
+// Megabytes of lines with a NUL byte inside a quoted name: each name keeps its beginning, and one message names
+// the first five lines and counts the rest.
+TEST_F(CSpecFileTest, MegabytesOfLinesWithNulBytes)
+{
+    std::string text;
+    constexpr int kParts = 20000;
+    for (int id = 1; id <= kParts; ++id) {
+        text += "Part#: " + std::to_string(id) + "\r\nName: \"Part " + std::to_string(id);
+        text += '\0';
+        text += std::string(190, 'x') + "\" Custom\r\n";
+    }
+    ASSERT_GT(text.size(), 4'000'000u);
+    ReadText(text, doc);
+    ASSERT_EQ(doc.Parts.Count(), 4096u);
+    EXPECT_STREQ(doc.Parts[0]->Name.c_str(), "Part 1");
+    EXPECT_STREQ(doc.Parts[4095]->Name.c_str(), "Part 4096");
+    EXPECT_FALSE(doc.Parts[4095]->Custom);
+    ASSERT_EQ(shell.warnings.size(), 1u);
+    EXPECT_EQ(shell.warnings[0].first, "Lines 2, 4, 6, 8, 10 and 19995 more of the file hold a NUL byte: only what "
+                                       "comes before it was read, and saving writes what was read.\n\nThe file holds "
+                                       "more than 4096 parts; the parts after the first 4096 are ignored.");
+}
+
 // Ids that more than one part has are named with those parts' names when the file is read.
 TEST_F(CSpecFileTest, PartsThatShareAnIdAreNamed)
 {
