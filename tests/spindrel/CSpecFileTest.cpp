@@ -927,6 +927,7 @@ TEST_F(CSpecFileTest, SaveWritesThePathAsItStands)
         {"cars/cobra.SPEC", true},
         {"CARS/Rig.spec", false},
         {"cars/Cobra.spec/Rig.spec", false},
+        {"cars\\Rig.spec", false},  // a name the writer would take for cars/Rig.spec
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.saved);

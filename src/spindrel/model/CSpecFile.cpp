@@ -407,8 +407,15 @@ bool CSpecFile::Save(const QenStr& path, const CSpindrelDoc& doc, Form form, std
     ExactName exact(*target);
     if (!exact.Claimed())
         return fail(exact.Error());
-    if (!WriteFileReplacing(target->string(), bytes, error))
-        return false;
+    ReplacingFile file;
+    if (!file.Open(target->string()))
+        return fail(file.Error());
+    // The writer takes '\' for a folder separator, as the tool chain's texts use it: a name holding one would be
+    // written elsewhere.
+    if (file.Target().lexically_normal() != target->lexically_normal())
+        return fail(target->string() + " cannot be written: a '\\' in a file name separates folders here");
+    if (!file.Write(bytes) || !file.Commit())
+        return fail(file.Error());
     exact.Keep();
     return true;
 }
