@@ -934,10 +934,11 @@ TEST_F(CSpecFileTest, SaveWritesThePathAsItStands)
         std::string error;
         EXPECT_EQ(file.Save((folder.Path() / c.saved).string().c_str(), doc, CSpecFile::Form::Long, &error), c.done)
             << error;
-        if (c.done)
+        if (c.done) {
             EXPECT_EQ(folder.ReadFile(c.saved), written);
-        else
+        } else {
             EXPECT_NE(error.find(c.saved), std::string::npos) << error;
+        }
     }
     EXPECT_EQ(folder.ReadFile("cars/Cobra.spec"), cobra);
     EXPECT_EQ(folder.ReadFile("cars/Van.spec"), "Car: \"Van\"\r\n");

@@ -265,8 +265,9 @@ TEST_F(CMainFrameTest, FileListsFollowTheDocumentsFolder)
         ASSERT_TRUE(frame->OnSaveAs());
         EXPECT_EQ(Items(Form().Car3dCombo()), save.sceneFiles);
         EXPECT_EQ(Items(Form().SoundCombo()), save.sounds);
-        if (!save.meshesReadFrom.empty())
+        if (!save.meshesReadFrom.empty()) {
             EXPECT_EQ(meshReads.back(), (folder.Path() / save.meshesReadFrom).string());
+        }
         // The 3D file chosen, as a click in the list does, for the next save.
         Form().Car3dCombo()->setCurrentIndex(0);
         emit Form().Car3dCombo()->activated(0);
@@ -792,15 +793,17 @@ TEST_F(CMainFrameTest, OrdinaryEditingOfEveryTextField)
                 for (const Keys& keys : steps[step].second)
                     keys(edit);
                 EXPECT_EQ(edit->text(), QString::fromLatin1(field.texts[step]));
-                if (field.held != nullptr)
+                if (field.held != nullptr) {
                     EXPECT_STREQ(field.held->c_str(), field.texts[step]);
+                }
             }
             QTest::keyClick(edit, Qt::Key_Tab);
             EXPECT_FALSE(edit->hasFocus());
             EXPECT_EQ(edit->text(), QString::fromLatin1(field.texts.back()));
         });
-        if (field.held != nullptr)
+        if (field.held != nullptr) {
             EXPECT_STREQ(field.held->c_str(), field.texts.back());
+        }
     }
     EXPECT_TRUE(desktop.messages.empty());
 

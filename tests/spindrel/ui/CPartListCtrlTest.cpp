@@ -144,7 +144,17 @@ TEST_F(CPartListKeysTest, TypingANameFindsItsPartAfterHomeAndEnd)
 
 namespace {
 
-using CPartListLongTest = UiTest;
+// A window showing a car of many engine parts, active as the user's is.
+class CPartListLongTest : public UiTest {
+protected:
+    void OpenEngineParts(int count)
+    {
+        Open();
+        OpenSpec("car/Big.spec", EngineParts(count));
+        Activate();
+        Settle();
+    }
+};
 
 // Processes events until ready() or about ten seconds have passed; the caller checks ready() itself.
 void WaitFor(const std::function<bool()>& ready)
@@ -157,10 +167,7 @@ void WaitFor(const std::function<bool()>& ready)
 // part dropped on the last row lands after it, the last on the first row before it.
 TEST_F(CPartListLongTest, ADragAtAnEdgeScrollsTheList)
 {
-    Open();
-    OpenSpec("car/Big.spec", EngineParts(230));
-    Activate();
-    Settle();
+    OpenEngineParts(230);
     QScrollBar* bar = List().verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0);
     const int height = List().viewport()->height();
@@ -205,10 +212,7 @@ TEST_F(CPartListLongTest, ADragAtAnEdgeScrollsTheList)
 // lands on that row.
 TEST_F(CPartListLongTest, TheDropMarkFollowsAWheelScroll)
 {
-    Open();
-    OpenSpec("car/Big.spec", EngineParts(230));
-    Activate();
-    Settle();
+    OpenEngineParts(230);
     QWidget* viewport = List().viewport();
     const QPoint point = CellCenter(5, 0);
     QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, CellCenter(0, 0));
@@ -234,10 +238,7 @@ TEST_F(CPartListLongTest, TheDropMarkFollowsAWheelScroll)
 // New Part brings its row into sight at the end of a long list.
 TEST_F(CPartListLongTest, NewPartScrollsToItsRow)
 {
-    Open();
-    OpenSpec("car/Big.spec", EngineParts(40));
-    Activate();
-    Settle();
+    OpenEngineParts(40);
     QTest::mouseClick(Form().NewPartButton(), Qt::LeftButton);
     Settle();
     ASSERT_EQ(List().rowCount(), 41);

@@ -682,11 +682,7 @@ TEST_F(CSpecFormEdgeTest, ACostLeftEmptyGetsBackItsValueFromBeforeTheEdit)
     Activate();
     ClickCell(1, 0);
     QLineEdit* max = Form().MaxCostEdit();
-    QTest::mouseClick(max, Qt::LeftButton);
-    QTest::keyClick(max, Qt::Key_End);
-    QTest::keyClick(max, Qt::Key_Backspace);
-    QTest::keyClick(max, Qt::Key_Backspace);
-    EXPECT_EQ(max->text(), QString());
+    BackspaceToEmpty(max);
     QTest::keyClick(max, Qt::Key_Tab);
     ASSERT_EQ(desktop.messages.size(), 1u);
     EXPECT_EQ(desktop.messages[0].text, QStringLiteral("The maximum cost must be one word without a comma."));
@@ -900,11 +896,8 @@ TEST_F(CSpecFormEdgeTest, ModifyCostsWithAnEmptyCostUsesTheCostTheFieldGetsBack)
     Activate();
     ClickCell(1, 0);
     QLineEdit* max = Form().MaxCostEdit();
-    QTest::mouseClick(max, Qt::LeftButton);
-    QTest::keyClick(max, Qt::Key_End);
-    QTest::keyClick(max, Qt::Key_Backspace);
-    QTest::keyClick(max, Qt::Key_Backspace);
-    ASSERT_EQ(max->text(), QString());
+    BackspaceToEmpty(max);
+    ASSERT_STREQ(Doc().FindPart(2)->MaxCost.c_str(), "4");
     desktop.runDialog = [](QDialog& dialog) {
         auto& costs = dynamic_cast<CModifyCostsDlg&>(dialog);
         costs.AffectMin()->setChecked(false);

@@ -157,6 +157,16 @@ protected:
         QTest::keyClick(field, key);
     }
 
+    // Empties a field one Backspace at a time from its end, after a click into it: each key but the last leaves a
+    // shorter value for the document.
+    static void BackspaceToEmpty(QLineEdit* field)
+    {
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClick(field, Qt::Key_End);
+        while (!field->text().isEmpty())
+            QTest::keyClick(field, Qt::Key_Backspace);
+    }
+
     // Settings to store before the window reads them, as "Key" = value in group "Spindrel".
     void Store(const char* key, const QVariant& value)
     {
