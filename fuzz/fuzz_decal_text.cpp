@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzTextLines.h"
 #include "image/Image.h"
 #include "torvane/DecalText.h"
 
@@ -17,7 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                     return pictures.back().get();
                                 }};
     OwnedPtrArray<DevDecal> decals(0, DeleteItem<DevDecal>);
-    std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
-    ReadDecalText(in, source, decals);
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    std::istringstream in(text);
+    // A text read without refusal has no line that the reader cut.
+    if (ReadDecalText(in, source, decals).IsEmpty() && HasCutLine(text))
+        __builtin_trap();
     return 0;
 }

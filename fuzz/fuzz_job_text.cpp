@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzTextLines.h"
 #include "image/Image.h"
 #include "torvane/JobPack.h"
 #include "torvane/JobText.h"
@@ -19,8 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                     return pictures.back().get();
                                 }};
     OwnedPtrArray<DevJob> jobs(0, DeleteItem<DevJob>);
-    std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
-    ReadJobText(in, source, jobs);
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    std::istringstream in(text);
+    // A text read without refusal has no line that the reader cut.
+    if (ReadJobText(in, source, jobs).IsEmpty() && HasCutLine(text))
+        __builtin_trap();
     PtrArray<Image> images(0, NoDelete<Image>);
     CollectJobImages(jobs, images);
     return 0;

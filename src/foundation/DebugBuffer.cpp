@@ -41,14 +41,16 @@ void DebugReportFatal(const char* file, int line, const char* text) {
     std::_Exit(1);
 }
 
-DebugBuffer::DebugBuffer(int level, bool showSource) : showSource_(showSource), level_(level) {}
+DebugBuffer::DebugBuffer(int level, bool showSource) : showSource_(showSource), level_(level) {
+    text_.reserve(kTextSize - 1);
+}
 
 DebugBuffer& DebugBuffer::Begin(const char* file, int line) {
     if (inMessage_) {
         inMessage_ = false;
         DebugReportFatal(__FILE__, __LINE__, "Last message had no terminator -- flushing residue");
     }
-    text_[0] = '\0';
+    text_.clear();
     if (showSource_) {
         *this << '(' << file << ':' << line << ") ";
     }
@@ -57,11 +59,8 @@ DebugBuffer& DebugBuffer::Begin(const char* file, int line) {
 }
 
 void DebugBuffer::Append(const char* text) {
-    const size_t length = std::strlen(text_);
-    const size_t room = kTextSize - 1 - length;
-    const size_t add = std::min(std::strlen(text), room);
-    std::memcpy(text_ + length, text, add);
-    text_[length + add] = '\0';
+    const size_t room = level_ == 1 ? std::string::npos : kTextSize - 1 - text_.size();
+    text_.append(text, std::min(std::strlen(text), room));
 }
 
 DebugBuffer& DebugBuffer::operator<<(const char* text) {
@@ -90,5 +89,5 @@ DebugBuffer& DebugBuffer::operator<<(float value) {
 
 void DebugBuffer::operator<<(Terminator) {
     inMessage_ = false;
-    if (output != nullptr) output(level_, text_);
+    if (output != nullptr) output(level_, text_.c_str());
 }

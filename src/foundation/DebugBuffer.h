@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 class QenStr;
 
 // Receives every finished message with the level (or destination) of the buffer that built it.
@@ -10,7 +12,9 @@ using DebugOutputFn = void (*)(int level, const char* text);
 //
 //     FatalStream->Begin(__FILE__, __LINE__) << "Couldn't open: " << path << DebugBuffer::End;
 //
-// The buffer owns its fixed text; building a message never allocates. Text beyond 511 characters is dropped.
+// The buffer owns its text, with room for 511 characters from the start: building a message of that size never
+// allocates. Text beyond 511 characters is dropped, except in a message of level 1, which ends the program: its
+// end says why (the reason after a long path), so it is kept whole.
 class DebugBuffer {
 public:
     struct Terminator {};
@@ -43,7 +47,7 @@ public:
 private:
     void Append(const char* text);
 
-    char text_[kTextSize] = {};
+    std::string text_;
     bool inMessage_ = false;
     bool showSource_;
     int level_;

@@ -418,28 +418,41 @@ bool QenStr::ToFloat(float* out) const {
     return true;
 }
 
-std::istream& QenStr::ReadLine(std::istream& in, bool* cut) {
+std::istream& QenStr::ReadLine(std::istream& in, LineCut* cut) {
     char line[kMaxLine + 1];
     line[0] = '\0';
     in.getline(line, sizeof line);
+    // The characters getline stored: all it took, less the line feed it took when it found one.
+    const auto taken = static_cast<size_t>(in.gcount());
+    const size_t stored = taken > 0 && !in.fail() && !in.eof() ? taken - 1 : std::min(taken, sizeof line - 1);
     bool full = false;
     bool skipped = false;
     if (in.fail() && !in.eof() && in.gcount() == kMaxLine) {
         // The line did not fit: keep what was read and skip the rest of it, so that the stream stays good
-        // and the next call reads the next line. The buffer is asked directly so that looking ahead at the
-        // end of the input leaves the stream's state alone.
+        // and the next call reads the next line. Carriage returns that end the line are part of its line end
+        // (CR LF, and CR CR LF as Windows' text mode writes a CR LF), so a rest of nothing else skips nothing.
+        // The buffer is asked directly so that looking ahead at the end of the input leaves the stream's state
+        // alone; a buffer that fails to read (throws, as the stream's own operations would catch) makes the
+        // stream bad.
         full = true;
         in.clear();
         std::streambuf* buffer = in.rdbuf();
-        const bool carriageReturn = buffer->sgetc() == '\r' && buffer->sbumpc() == '\r';
-        const int next = buffer->sgetc();
-        skipped = !(carriageReturn && (next == '\n' || next == std::char_traits<char>::eof()));
+        try {
+            while (buffer->sgetc() == '\r')
+                buffer->sbumpc();
+            const int next = buffer->sgetc();
+            skipped = next != '\n' && next != std::char_traits<char>::eof();
+        } catch (...) {
+            in.setstate(std::ios::badbit);
+            skipped = true;
+        }
         in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
     }
-    if (cut != nullptr)
-        *cut = skipped;
     int length = static_cast<int>(std::strlen(line));
-    if (!full && length > 0 && line[length - 1] == '\r') --length;
+    const bool atNul = static_cast<size_t>(length) < stored;
+    if (cut != nullptr)
+        *cut = atNul ? LineCut::kAtNul : skipped ? LineCut::kTooLong : LineCut::kWhole;
+    if (!full && !atNul && length > 0 && line[length - 1] == '\r') --length;
     Assign(line, length);
     return in;
 }

@@ -68,10 +68,16 @@ public:
     bool ToInt(int* out) const;
     bool ToFloat(float* out) const;
 
+    // How ReadLine kept a line: whole, or cut short because it was longer than kMaxLine characters or at a NUL
+    // byte among the characters it keeps (a text ends there).
+    enum class LineCut { kWhole, kTooLong, kAtNul };
+
     // Reads one line, up to and without its line feed (and a '\r' before it). A longer line keeps its first
-    // kMaxLine characters and the rest of it is skipped, so the stream stays usable for the next line; cut, when
-    // given, says whether characters were skipped (a line end of CR LF just past the limit cuts nothing).
-    std::istream& ReadLine(std::istream& in, bool* cut = nullptr);
+    // kMaxLine characters and the rest of it is skipped, so the stream stays usable for the next line; a line
+    // holding a NUL byte keeps what comes before the first. cut, when given, says which of these happened (the
+    // carriage returns that end a line do not count toward its length; a NUL byte only in the skipped part cuts
+    // for length).
+    std::istream& ReadLine(std::istream& in, LineCut* cut = nullptr);
 
     // printf-style; a result that is empty or longer than 204,799 characters gives "#ERROR#".
     QenStr& Format(const char* format, ...) __attribute__((format(printf, 2, 3)));

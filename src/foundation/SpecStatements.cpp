@@ -12,15 +12,25 @@ bool SpecStatements::Next()
         if (rest_.NextTokenOf(0, "") != "/") {
             if (!in_.good())
                 return false;
-            bool cut = false;
+            QenStr::LineCut cut = QenStr::LineCut::kWhole;
             rest_.ReadLine(in_, &cut);
             ++lineNumber_;
-            if (cut)
-                cutLines_.push_back(lineNumber_);
+            if (cut != QenStr::LineCut::kWhole)
+                cuts_.push_back({lineNumber_, cut});
         }
         key_ = rest_.NextTokenOf(0, ";");
         if (key_.IsEmpty() || key_ == ";")
             continue;
         return true;
     }
+}
+
+std::vector<int> SpecStatements::CutLines() const
+{
+    std::vector<int> numbers;
+    for (const CutLine& cut : cuts_) {
+        if (cut.cause == QenStr::LineCut::kTooLong)
+            numbers.push_back(cut.number);
+    }
+    return numbers;
 }

@@ -8,7 +8,8 @@
 // The statement discipline of the tool chain's text files (car specifications, decal and job texts), shared by
 // every reader of them. A statement's key is the first token of its line, with ';' as a delimiter, so a line whose
 // first non-blank character is ';' is a comment. A "/" token after a statement continues with the next statement
-// on the same line; anything else left on a line is dropped. Lines keep at most QenStr::kMaxLine characters.
+// on the same line; anything else left on a line is dropped. Lines keep at most QenStr::kMaxLine characters, and
+// what comes before a NUL byte (QenStr::ReadLine); every line cut so is noted with its number and cause.
 //
 // Borrows the stream; the caller keeps it open while reading.
 //
@@ -18,6 +19,13 @@
 //     }
 class SpecStatements {
 public:
+    // A line that the line reader did not keep whole.
+    struct CutLine {
+        int number = 0;  // from 1
+        QenStr::LineCut cause = QenStr::LineCut::kWhole;
+        bool operator==(const CutLine&) const = default;
+    };
+
     explicit SpecStatements(std::istream& in);
     SpecStatements(const SpecStatements&) = delete;
     SpecStatements& operator=(const SpecStatements&) = delete;
@@ -30,13 +38,15 @@ public:
     const QenStr& Key() const { return key_; }
     // What follows the key on its line; the caller takes the statement's values from its front.
     QenStr& Rest() { return rest_; }
-    // The numbers (from 1) of the lines read so far that were longer than QenStr::kMaxLine characters, in order.
-    const std::vector<int>& CutLines() const { return cutLines_; }
+    // The lines read so far that were not kept whole, in order, each with its cause.
+    const std::vector<CutLine>& Cuts() const { return cuts_; }
+    // The numbers of those that were longer than QenStr::kMaxLine characters, in order.
+    std::vector<int> CutLines() const;
 
 private:
     std::istream& in_;
     QenStr key_;
     QenStr rest_;
     int lineNumber_ = 0;
-    std::vector<int> cutLines_;
+    std::vector<CutLine> cuts_;
 };

@@ -54,11 +54,10 @@ void FlagMeshMaterials(Mesh* mesh, unsigned flag)
 
 AutoData::AutoData(QenStr file, std::filesystem::path standIn)
     : parts(0, DeletePartData, 16), autoMeshes(0, NoDelete<Mesh>, 16), specMeshes(0, NoDelete<Mesh>, 16),
-      textures(0, NoDelete<Texture>, 16)
+      textures(0, NoDelete<Texture>, 16), standInFile_(std::move(standIn))
 {
     ModelProgress(QenStr("AutoData created: \"") + file + "\"");
     fileName = file;
-    standInFile = std::move(standIn);
     minSkill = 0;
     ReadHeader();
 }
@@ -95,7 +94,7 @@ void AutoData::ReadHeader()
 
 int AutoData::OpenCarFile(TagFileReader& reader) const
 {
-    return standInFile.empty() ? reader.Open(fileName, CARFILE.Id()) : reader.OpenHostFile(standInFile, CARFILE.Id());
+    return standInFile_.empty() ? reader.Open(fileName, CARFILE.Id()) : reader.OpenHostFile(standInFile_, CARFILE.Id());
 }
 
 void AutoData::ReadRecords(Records records)

@@ -20,7 +20,9 @@ class Texture;
 // (RunKeeper), the lists only borrow them. The car build derives from it and fills the same members.
 class AutoData {
 public:
-    // Reads the header of the car file fileName, or of standIn when given (see standInFile).
+    // Reads the header of the car file fileName, or, when standIn is given, of that host file: a car file written
+    // but not yet put in place (the car build checks it before it replaces the earlier one). The model is read
+    // from standIn from then on.
     explicit AutoData(QenStr fileName, std::filesystem::path standIn = {});
     AutoData();
     AutoData(const AutoData&) = delete;
@@ -31,7 +33,7 @@ public:
     // reads them.
     void ReadHeader();
     void LoadFull();
-    // Opens the model's car file in reader (standInFile when set, else fileName) with the car file's root; the
+    // Opens the model's car file in reader (the stand-in when given, else fileName) with the car file's root; the
     // answer is TagFileReader::Open's.
     int OpenCarFile(TagFileReader& reader) const;
 
@@ -67,9 +69,6 @@ public:
     QenStr name;
     bool loadedFull = false;
     QenStr fileName;
-    // When set, the host file the model is read from in place of fileName: a car file written but not yet put in
-    // place (the car build checks it before it replaces the earlier one).
-    std::filesystem::path standInFile;
     QenStr unusedText;
     int minSkill = 0;
     OwnedPtrArray<PartData> parts;
@@ -88,6 +87,7 @@ private:
     void BuildPartIndex();
     void LinkMeshesToParts();
 
+    std::filesystem::path standInFile_;
     // Part number -> index of its first part model; valid while partIndexCount_ equals parts.Count().
     std::unordered_map<int, unsigned> partIndex_;
     unsigned partIndexCount_ = kNoIndex;

@@ -1,19 +1,11 @@
 #include "image/Compression.h"
 
+#include "platform/OutOfMemory.h"
+
 #include <zlib.h>
 
 #include <algorithm>
-
-std::uint32_t UncompressBuffer(const std::uint8_t* source, std::uint8_t* destination, std::uint32_t sourceLength,
-                               std::uint32_t destinationCapacity)
-{
-    if (source == nullptr || destination == nullptr)
-        return 0;
-    uLongf produced = destinationCapacity;
-    if (uncompress(destination, &produced, source, sourceLength) != Z_OK)
-        return 0;
-    return static_cast<std::uint32_t>(produced);
-}
+#include <cstdint>
 
 namespace {
 
@@ -21,10 +13,28 @@ namespace {
 constexpr std::uint64_t kFirstBlockPerSourceByte = 8;
 constexpr std::uint64_t kFirstBlockMinimum = 1 << 20;
 
+// zlib's memory is the program's own (AllocateForLibrary).
+voidpf Allocate(voidpf, uInt items, uInt size)
+{
+    if (size != 0 && items > SIZE_MAX / size)
+        return Z_NULL;
+    return AllocateForLibrary(std::size_t{items} * size);
+}
+
+void Release(voidpf, voidpf memory)
+{
+    FreeForLibrary(memory);
+}
+
 struct InflateStream {
     z_stream z{};
     bool ready = false;
-    InflateStream() { ready = inflateInit(&z) == Z_OK; }
+    InflateStream()
+    {
+        z.zalloc = Allocate;
+        z.zfree = Release;
+        ready = inflateInit(&z) == Z_OK;
+    }
     ~InflateStream()
     {
         if (ready)
@@ -35,6 +45,23 @@ struct InflateStream {
 };
 
 } // namespace
+
+std::uint32_t UncompressBuffer(const std::uint8_t* source, std::uint8_t* destination, std::uint32_t sourceLength,
+                               std::uint32_t destinationCapacity)
+{
+    if (source == nullptr || destination == nullptr)
+        return 0;
+    InflateStream stream;
+    if (!stream.ready)
+        return 0;
+    stream.z.next_in = const_cast<Bytef*>(source);
+    stream.z.avail_in = sourceLength;
+    stream.z.next_out = destination;
+    stream.z.avail_out = destinationCapacity;
+    if (inflate(&stream.z, Z_FINISH) != Z_STREAM_END)
+        return 0;
+    return destinationCapacity - stream.z.avail_out;
+}
 
 std::optional<std::vector<std::uint8_t>> InflateExactly(const std::uint8_t* source, std::uint32_t sourceLength,
                                                         std::uint32_t decodedSize)

@@ -1,12 +1,16 @@
 #include "platform/FileReplace.h"
 
 #include "platform/HostPath.h"
+#include "platform/OutOfMemory.h"
+#include "platform/Restarting.h"
 #include "platform/TemporaryFiles.h"
+#include "platform/TemporaryName.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <string_view>
 #include <sys/stat.h>
 #include <system_error>
@@ -28,60 +32,25 @@ mode_t ModeForTarget(const fs::path& target)
     return 0666 & ~mask;
 }
 
-// The temporary name of a target: a hidden name beside it, so the rename stays within one file system, ending
-// in the six characters mkstemp fills in.
-constexpr std::string_view kFilledIn = "XXXXXX";
-
-std::string TemporaryPrefix(const fs::path& target)
+// Syncs the descriptor's file, again when a signal breaks the call off.
+bool Sync(int descriptor)
 {
-    std::string prefix(1, '.');
-    prefix += target.filename().string();
-    prefix += '.';
-    return prefix;
+    return Restarting([&] { return ::fsync(descriptor); }) == 0;
 }
 
-bool IsTemporaryName(const std::string& name, const std::string& prefix)
-{
-    if (name.size() != prefix.size() + kFilledIn.size() || name.compare(0, prefix.size(), prefix) != 0)
-        return false;
-    for (size_t i = prefix.size(); i < name.size(); ++i) {
-        const char c = name[i];
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
-            return false;
-    }
-    return true;
-}
-
-// Removes the temporary files of target that a run which died before placing or dropping them left in its
-// folder. Only with the folder's lock newly taken: every live writer of the folder holds it while its temporary
-// file exists, so none of those found then belongs to one.
-void RemoveLeftTemporaries(const fs::path& target)
-{
-    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    const std::string prefix = TemporaryPrefix(target);
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        std::error_code typeError;
-        if (it->is_regular_file(typeError) && IsTemporaryName(it->path().filename().string(), prefix))
-            ::unlink(it->path().c_str());
-    }
-}
-
-// Holds back the signals that end a run with its temporary files removed, while a temporary file exists but is
-// not yet listed for that removal.
-class EndingSignalsHeld {
+// Holds back every signal while a temporary file is being made, so that a handler that removes the listed files
+// (TemporaryFiles.h) finds its name whole.
+class SignalsHeld {
 public:
-    EndingSignalsHeld()
+    SignalsHeld()
     {
-        sigset_t ending;
-        sigemptyset(&ending);
-        for (int signal : {SIGTERM, SIGINT, SIGHUP})
-            sigaddset(&ending, signal);
-        ::sigprocmask(SIG_BLOCK, &ending, &saved_);
+        sigset_t all;
+        sigfillset(&all);
+        ::sigprocmask(SIG_BLOCK, &all, &saved_);
     }
-    ~EndingSignalsHeld() { ::sigprocmask(SIG_SETMASK, &saved_, nullptr); }
-    EndingSignalsHeld(const EndingSignalsHeld&) = delete;
-    EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+    ~SignalsHeld() { ::sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
 
 private:
     sigset_t saved_;
@@ -111,18 +80,22 @@ bool ReplacingFile::Open(std::string_view windowsPath)
         return Abandon(folderLock_.LockRefused() ? "cannot lock the folder " + target_.parent_path().string()
                                                  : "cannot create a temporary file beside " + target_.string());
     }
-    if (folderLock_.TookHold())
-        RemoveLeftTemporaries(target_);
+    RemoveLeftTemporaries();
 
-    const std::string pattern = (target_.parent_path() / TemporaryPrefix(target_)).string() + std::string(kFilledIn);
+    const std::string pattern = (target_.parent_path() / TemporaryNamePattern(target_.filename().string())).string();
     // Listed before it is made: memory running out or an ending signal right after mkstemp finds it listed.
-    const EndingSignalsHeld held;
+    const SignalsHeld held;
     char* const listed = ListTemporaryFile(pattern);
     if (listed == nullptr) {
         errno = ENAMETOOLONG;
         return Abandon("cannot keep track of a temporary file beside " + target_.string());
     }
-    descriptor_ = ::mkstemp(listed);
+    // mkstemp fills in the pattern's last six characters: a try that a signal breaks off starts from them again.
+    const size_t filled = std::strlen(listed) - 6;
+    descriptor_ = Restarting([&] {
+        std::memcpy(listed + filled, "XXXXXX", 6);
+        return ::mkstemp(listed);
+    });
     if (descriptor_ < 0) {
         const int error = errno;
         UnlistTemporaryFile(listed);
@@ -145,9 +118,7 @@ bool ReplacingFile::Write(std::span<const uint8_t> bytes)
     if (descriptor_ < 0)
         return Fail("cannot write " + target_.string() + ": the file is not open");
     while (!bytes.empty()) {
-        const ssize_t written = ::write(descriptor_, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR)
-            continue;
+        const ssize_t written = Restarting([&] { return ::write(descriptor_, bytes.data(), bytes.size()); });
         if (written < 0)
             return Abandon("cannot write " + target_.string());
         bytes = bytes.subspan(static_cast<size_t>(written));
@@ -163,9 +134,8 @@ bool ReplacingFile::WriteAt(uint64_t offset, std::span<const uint8_t> bytes)
     if (offset > written_ || bytes.size() > written_ - offset)
         return Fail("cannot write " + target_.string() + ": a write past the bytes written");
     while (!bytes.empty()) {
-        const ssize_t written = ::pwrite(descriptor_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
-        if (written < 0 && errno == EINTR)
-            continue;
+        const ssize_t written = Restarting(
+            [&] { return ::pwrite(descriptor_, bytes.data(), bytes.size(), static_cast<off_t>(offset)); });
         if (written < 0)
             return Abandon("cannot write " + target_.string());
         bytes = bytes.subspan(static_cast<size_t>(written));
@@ -174,22 +144,31 @@ bool ReplacingFile::WriteAt(uint64_t offset, std::span<const uint8_t> bytes)
     return true;
 }
 
-bool ReplacingFile::Commit()
+bool ReplacingFile::Seal()
 {
     if (descriptor_ < 0)
         return Fail("cannot write " + target_.string() + ": the file is not open");
-    if (::fchmod(descriptor_, ModeForTarget(target_)) != 0 || ::fsync(descriptor_) != 0)
+    const mode_t mode = ModeForTarget(target_);
+    if (Restarting([&] { return ::fchmod(descriptor_, mode); }) != 0 || !Sync(descriptor_))
         return Abandon("cannot write " + target_.string());
     if (::close(std::exchange(descriptor_, -1)) != 0)
         return Abandon("cannot write " + target_.string());
-    MarkOutputPlacing();
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0)
+    return true;
+}
+
+bool ReplacingFile::Commit()
+{
+    if (descriptor_ >= 0 && !Seal())
+        return false;
+    if (temporary_.empty())
+        return Fail("cannot write " + target_.string() + ": the file is not open");
+    if (Restarting([&] { return ::rename(temporary_.c_str(), target_.c_str()); }) != 0)
         return Abandon("cannot replace " + target_.string());
     UnlistTemporaryFile(temporary_.native());
     temporary_.clear();
     // The new entry outlasts a power loss only once the folder is on disk. File systems that cannot sync a folder
     // say so with EINVAL; the new file is in place all the same.
-    const bool durable = ::fsync(folderLock_.Descriptor()) == 0 || errno == EINVAL || errno == ENOTSUP;
+    const bool durable = Sync(folderLock_.Descriptor()) || errno == EINVAL || errno == ENOTSUP;
     const int syncError = errno;
     folderLock_.Release();
     if (!durable) {
@@ -197,6 +176,44 @@ bool ReplacingFile::Commit()
         return Abandon("the new " + target_.string() + " is in place, but its folder could not be synced");
     }
     return true;
+}
+
+void ReplacingFile::RemoveLeftTemporaries()
+{
+    leftTemporaries_.clear();
+    const fs::path folder = target_.parent_path().empty() ? fs::path(".") : target_.parent_path();
+    const std::string targetName = target_.filename().string();
+    const std::string host = ThisHostTag();
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        const std::optional<TemporaryMaker> maker = TemporaryMakerOf(name, targetName);
+        std::error_code typeError;
+        if (!maker || !it->is_regular_file(typeError))
+            continue;
+        const std::string path = it->path().string();
+        if (!maker->known) {
+            leftTemporaries_.push_back(path + " (its name does not say who made it)");
+            continue;
+        }
+        if (maker->hostTag != host) {
+            leftTemporaries_.push_back(path + (maker->hostTag.empty() ? " (made on a host without a name)"
+                                                                      : " (made on the host " + maker->hostTag + ")"));
+            continue;
+        }
+        const std::string process = "made by process " + std::to_string(maker->process);
+        // A process id that names no process: its writer is gone, and nobody else writes under that name.
+        if (::kill(maker->process, 0) != 0 && errno == ESRCH) {
+            if (::unlink(path.c_str()) == 0 || errno == ENOENT)
+                continue;
+            const int removeError = errno;
+            leftTemporaries_.push_back(path + " (" + process + ", which is gone; it cannot be removed: "
+                                       + std::strerror(removeError) + ")");
+            continue;
+        }
+        leftTemporaries_.push_back(path + " (" + process + ", which is running)");
+    }
+    CheckForOutOfMemory(error);
 }
 
 bool ReplacingFile::Fail(const std::string& what)

@@ -1,6 +1,7 @@
 #include "platform/FileSearch.h"
 
 #include "foundation/AsciiCase.h"
+#include "platform/FolderEntries.h"
 #include "platform/HostPath.h"
 #include "platform/OutOfMemory.h"
 
@@ -55,17 +56,20 @@ std::vector<std::string> FindFiles(std::string_view windowsPattern)
         return names;
 
     std::error_code error;
-    fs::directory_iterator it(*folder, error);
-    for (fs::directory_iterator end; !error && it != end; it.increment(error)) {
+    for (const fs::directory_entry& entry : FolderEntries(*folder, error)) {
+        // Folders are passed over. Anything else is the caller's to open, and to name when it cannot be read (a
+        // FIFO, a link that leads nowhere): left out, it would leave its part out of the output without a word.
         std::error_code typeError;
-        if (!it->is_regular_file(typeError))
+        if (entry.is_directory(typeError))
             continue;
-        std::string name = it->path().filename().string();
+        std::string name = entry.path().filename().string();
         if (MatchesWildcard(pattern, name))
             names.push_back(std::move(name));
     }
-    // A listing cut short for want of memory would leave files out of the outputs that list them.
-    CheckForOutOfMemory(error);
+    // A listing cut short (for want of memory, descriptors, a read error) would leave files out of the outputs
+    // that list them.
+    if (error)
+        CheckFileFailure(FileFailure::kList, *folder, error.value());
     std::ranges::sort(names, LessFoldingAsciiCase);
     return names;
 }

@@ -1,5 +1,7 @@
 #include "platform/FolderLock.h"
 
+#include "platform/Restarting.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <map>
@@ -13,6 +15,7 @@ namespace {
 struct Hold {
     int descriptor;
     int users;
+    FolderLock::Sharing sharing;
 };
 
 // The folders this process holds, by device and inode, each with the descriptor its flock stands on.
@@ -33,11 +36,12 @@ bool FolderLock::Acquire(const std::filesystem::path& folder, Sharing sharing)
 {
     Release();
     lockRefused_ = false;
-    const int descriptor = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int descriptor =
+        Restarting([&] { return ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
     if (descriptor < 0)
         return false;
     struct stat status {};
-    if (::fstat(descriptor, &status) != 0) {
+    if (Restarting([&] { return ::fstat(descriptor, &status); }) != 0) {
         const int saved = errno;
         ::close(descriptor);
         errno = saved;
@@ -46,25 +50,25 @@ bool FolderLock::Acquire(const std::filesystem::path& folder, Sharing sharing)
     const std::pair<dev_t, ino_t> key{status.st_dev, status.st_ino};
     if (const auto held = Holds().find(key); held != Holds().end()) {
         ::close(descriptor);
+        if (sharing == Sharing::kExclusive && held->second.sharing == Sharing::kShared) {
+            lockRefused_ = true;
+            errno = EDEADLK;
+            return false;
+        }
         ++held->second.users;
         descriptor_ = held->second.descriptor;
-        tookHold_ = false;
         return true;
     }
-    int locked = 0;
     const int operation = sharing == Sharing::kShared ? LOCK_SH : LOCK_EX;
-    while ((locked = ::flock(descriptor, operation)) != 0 && errno == EINTR) {
-    }
-    if (locked != 0) {
+    if (Restarting([&] { return ::flock(descriptor, operation); }) != 0) {
         const int saved = errno;
         lockRefused_ = true;
         ::close(descriptor);
         errno = saved;
         return false;
     }
-    Holds().emplace(key, Hold{descriptor, 1});
+    Holds().emplace(key, Hold{descriptor, 1, sharing});
     descriptor_ = descriptor;
-    tookHold_ = true;
     return true;
 }
 
@@ -83,5 +87,4 @@ void FolderLock::Release()
         break;
     }
     descriptor_ = -1;
-    tookHold_ = false;
 }

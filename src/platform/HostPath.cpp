@@ -1,6 +1,7 @@
 #include "platform/HostPath.h"
 
 #include "foundation/AsciiCase.h"
+#include "platform/FolderEntries.h"
 #include "platform/OutOfMemory.h"
 
 #include <string>
@@ -36,20 +37,20 @@ std::optional<std::string> MatchEntry(const fs::path& folder, std::string_view c
 {
     const fs::path searched = folder.empty() ? fs::path(".") : folder;
     std::error_code error;
-    if (fs::exists(searched / component, error))
+    if (fs::exists(fs::symlink_status(searched / component, error)))
         return std::string(component);
 
     std::optional<std::string> match;
-    fs::directory_iterator it(searched, error);
-    for (fs::directory_iterator end; !error && it != end; it.increment(error)) {
-        std::string name = it->path().filename().string();
+    for (const fs::directory_entry& entry : FolderEntries(searched, error)) {
+        std::string name = entry.path().filename().string();
         if (!EqualsIgnoringAsciiCase(name, component))
             continue;
         if (match)
             return std::nullopt;
         match = std::move(name);
     }
-    CheckForOutOfMemory(error);
+    if (error)
+        CheckFileFailure(FileFailure::kList, searched, error.value());
     return match;
 }
 

@@ -1,7 +1,14 @@
 #include "platform/OutOfMemory.h"
 
 #include <cerrno>
+#include <cstring>
 #include <new>
+
+namespace {
+
+FileFailureHandler fileFailureHandler = nullptr;
+
+}  // namespace
 
 void OutOfMemory()
 {
@@ -20,4 +27,35 @@ void CheckForOutOfMemory(int errnoValue)
 {
     if (errnoValue == ENOMEM)
         OutOfMemory();
+}
+
+void* AllocateForLibrary(std::size_t size) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+
+void FreeForLibrary(void* memory) noexcept
+{
+    ::operator delete(memory);
+}
+
+FileFailureHandler SetFileFailureHandler(FileFailureHandler handler)
+{
+    const FileFailureHandler previous = fileFailureHandler;
+    fileFailureHandler = handler;
+    return previous;
+}
+
+void CheckFileFailure(FileFailure failure, const std::filesystem::path& path, int errnoValue)
+{
+    CheckForOutOfMemory(errnoValue);
+    const bool absent = failure != FileFailure::kRead && (errnoValue == ENOENT || errnoValue == ENOTDIR);
+    if (errnoValue != 0 && !absent)
+        ReportFileFailure(failure, path, std::strerror(errnoValue));
+}
+
+void ReportFileFailure(FileFailure failure, const std::filesystem::path& path, const char* reason)
+{
+    if (fileFailureHandler != nullptr)
+        fileFailureHandler(failure, path, reason);
 }

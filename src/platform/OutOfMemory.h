@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cerrno>
+#include <cstddef>
+#include <filesystem>
 #include <system_error>
 
 // What operator new does when it cannot allocate, for memory that the C library could not give (malloc, opendir,
@@ -12,15 +14,22 @@
 void CheckForOutOfMemory(const std::error_code& error);
 void CheckForOutOfMemory(int errnoValue);
 
-// Opens a file through open, a call that answers whether it opened (a bool, a pointer), and hands the answer on;
-// when it fails because memory ran out (errno ENOMEM: fopen, or the stream's own allocation), OutOfMemory. Every
-// file open of the builds goes through it, so a lack of memory never reads as a missing or unreadable file.
-template <typename Open>
-auto OpenFileWith(Open&& open)
-{
-    errno = 0;
-    auto opened = open();
-    if (!opened)
-        CheckForOutOfMemory(errno);
-    return opened;
-}
+// Memory for a C library's allocator hook (libpng, libjpeg, zlib): the program's own allocation (operator new),
+// so memory that cannot be had goes to the new handler as anywhere else in the program, instead of coming back as
+// the library's own error. Without a new handler the answer is null, which the library reports its own way.
+void* AllocateForLibrary(std::size_t size) noexcept;
+void FreeForLibrary(void* memory) noexcept;
+
+// The same for a file or folder that is there but cannot be used, for any reason but absence and memory: a file
+// that cannot be looked at or opened (EACCES, EMFILE, ELOOP, a folder where a file was expected), one whose read
+// fails (EIO), a folder that cannot be listed. The handler installed here is called with what failed, the host
+// path and the reason, and a program may end there, naming them. When there is none or it returns, the caller goes
+// on with the failure as its own. Returns the handler it replaces.
+enum class FileFailure { kOpen, kRead, kList };
+using FileFailureHandler = void (*)(FileFailure failure, const std::filesystem::path& path, const char* reason);
+FileFailureHandler SetFileFailureHandler(FileFailureHandler handler);
+// ENOMEM: OutOfMemory. ENOENT and ENOTDIR while opening or listing (the file or folder is not there): nothing.
+// Any other error: the handler, with the error's text.
+void CheckFileFailure(FileFailure failure, const std::filesystem::path& path, int errnoValue);
+// The handler, with a reason of the caller's.
+void ReportFileFailure(FileFailure failure, const std::filesystem::path& path, const char* reason);

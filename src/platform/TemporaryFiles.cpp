@@ -17,7 +17,6 @@ struct Slot {
 };
 
 Slot slots[kSlots];
-volatile std::sig_atomic_t outputPlacing = 0;
 
 }  // namespace
 
@@ -56,15 +55,4 @@ void RemoveTemporaryFiles() noexcept
         ::unlink(slot.path);
         slot.used = 0;
     }
-}
-
-void MarkOutputPlacing() noexcept
-{
-    outputPlacing = 1;
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-}
-
-bool OutputPlacing() noexcept
-{
-    return outputPlacing != 0;
 }

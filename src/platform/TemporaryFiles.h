@@ -15,8 +15,3 @@ void UnlistTemporaryFile(std::string_view path);
 // Deletes every listed file and empties the table, for a process that is about to end without putting them in
 // place. Uses unlink(2) alone, so a signal handler may call it.
 void RemoveTemporaryFiles() noexcept;
-
-// Marks that an output is being renamed over its target: from then on the run has replaced what it was asked to,
-// and a signal handler that ends runs must not report it as failed. Both are safe in a signal handler.
-void MarkOutputPlacing() noexcept;
-bool OutputPlacing() noexcept;

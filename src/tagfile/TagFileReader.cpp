@@ -2,7 +2,6 @@
 
 #include "platform/FileReplace.h"
 #include "platform/HostPath.h"
-#include "platform/OutOfMemory.h"
 #include "tagfile/Tags.h"
 
 #include <algorithm>
@@ -53,23 +52,20 @@ int TagFileReader::OpenHostFile(const fs::path& hostFile, int rootTag)
 {
     Close();
     error_ = TagFileError::None;
-    std::error_code error;
-    if (hostFile.empty() || !fs::is_regular_file(hostFile, error))
-        return 0;
-    const uintmax_t size = fs::file_size(hostFile, error);
-    if (error)
-        return 0;
     // Unbuffered: the window below does the buffering, and large payloads go straight to the caller.
     stream_.rdbuf()->pubsetbuf(nullptr, 0);
-    if (!OpenFileWith([&] {
-            stream_.open(hostFile, std::ios::binary);
-            return stream_.is_open();
-        })) {
+    if (hostFile.empty() || !OpenToRead(stream_, hostFile)) {
+        Close();
+        return 0;
+    }
+    // Where reading finds the end, whatever size the file system gives.
+    const std::streamoff size = stream_.rdbuf()->pubseekoff(0, std::ios_base::end, std::ios_base::in);
+    if (size < 0) {
         Close();
         return 0;
     }
     open_ = true;
-    fileSize_ = size;
+    fileSize_ = static_cast<uint64_t>(size);
     window_.resize(static_cast<size_t>(std::min<uintmax_t>(size, kWindowSize)));
     windowStart_ = 0;
     windowFill_ = 0;

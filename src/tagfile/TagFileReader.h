@@ -1,12 +1,12 @@
 #pragma once
 
 #include "foundation/QenStr.h"
+#include "platform/ReadingFile.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 // Why a walk ended early. Every one of them is sticky until the next Open.
@@ -143,7 +143,7 @@ private:
     // Window's read ahead: the window then starts at offset.
     const uint8_t* Refill(uint64_t offset, size_t n);
 
-    std::ifstream stream_;
+    ReadingFile stream_;
     bool open_ = false;
     uint64_t fileSize_ = 0;
     Position state_;

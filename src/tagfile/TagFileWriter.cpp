@@ -3,17 +3,15 @@
 #include "tagfile/TagFileReader.h"
 
 #include "platform/HostPath.h"
-#include "platform/OutOfMemory.h"
+#include "platform/ReadingFile.h"
 #include "tagfile/Tags.h"
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <new>
 #include <optional>
 #include <span>
-#include <system_error>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -203,26 +201,20 @@ bool TagFileWriter::WriteFile(int tag, const QenStr& path)
     if (!open_ || Failed())
         return false;
     const std::optional<fs::path> host = ResolveHostPath(path.c_str());
-    std::error_code error;
-    if (!host || !fs::is_regular_file(*host, error))
+    ReadingFile in;
+    if (!host || !OpenToRead(in, *host))
         return false;
-    const uintmax_t size = fs::file_size(*host, error);
-    if (error || size > embedLimit_)
-        return false;
-    std::ifstream in;
-    if (!OpenFileWith([&] {
-            in.open(*host, std::ios::binary);
-            return in.is_open();
-        }))
-        return false;
-    // Read in blocks up to the limit, not by the size seen above: the file may grow while it is read.
+    // Read in blocks to the end of the file, up to the limit: the size the file system gives is a hint only.
     std::vector<uint8_t> bytes;
     std::vector<char> block(kReadBlock);
     while (in) {
         in.read(block.data(), static_cast<std::streamsize>(block.size()));
         const auto got = static_cast<size_t>(in.gcount());
-        if (got > embedLimit_ - bytes.size())
+        if (got > embedLimit_ - bytes.size()) {
+            Fail(host->string() + " is larger than " + std::to_string(embedLimit_) +
+                 " bytes, the most a file can be embedded with");
             return false;
+        }
         bytes.insert(bytes.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(got));
     }
     if (in.bad())

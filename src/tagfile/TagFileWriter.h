@@ -71,8 +71,9 @@ public:
     void WriteVector2(int tag, const Vector2& v);
 
     // A raw chunk holding the whole contents of the regular file at path (a Windows-form path). When the file
-    // is missing, is not a regular file, is larger than the embed limit or cannot be read, no chunk is written
-    // and the answer is false; the writer itself stays usable.
+    // is missing, is not a regular file or cannot be read, no chunk is written and the answer is false; the writer
+    // itself stays usable. A file larger than the embed limit fails the writer (Error() names the file and the
+    // limit): the file asked for cannot be written whole.
     bool WriteFile(int tag, const QenStr& path);
     void SetEmbedLimit(uint64_t bytes) { embedLimit_ = bytes; }
 

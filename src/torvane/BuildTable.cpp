@@ -5,8 +5,6 @@
 #include "torvane/DevAuto.h"
 #include "torvane/JobPack.h"
 
-#include <csignal>
-#include <cstdlib>
 #include <iostream>
 
 namespace {
@@ -14,30 +12,18 @@ namespace {
 // The data folder as the log names it; the builds read and write below it.
 constexpr const char* kDataFolder = "Data\\";
 
-// Test hooks: with QUORREL_TEST_STOP_WHEN_STAGED (or _PLACED) set, the process stops itself (SIGSTOP) once the
-// car file is staged (or put in place), so that a test can interrupt the build there or start another one beside it.
-void StopForTests(const char* hook)
-{
-    if (std::getenv(hook) != nullptr)
-        std::raise(SIGSTOP);
-}
-
 // The car file replaces the earlier one only once every check has passed on it.
 void BuildCarFile(const QenStr& name)
 {
     DevAuto car(name);
     if (!car.Failed())
         car.CheckMeshes();
-    if (!car.Failed()) {
+    if (!car.Failed())
         car.StageCarFile();
-        StopForTests("QUORREL_TEST_STOP_WHEN_STAGED");
-    }
     if (!car.Failed())
         car.CheckDependencies();
-    if (!car.Failed()) {
+    if (!car.Failed())
         car.PlaceCarFile();
-        StopForTests("QUORREL_TEST_STOP_WHEN_PLACED");
-    }
 }
 
 void BuildDecalPack(const QenStr& name)

@@ -9,6 +9,7 @@
 #include "platform/FileReplace.h"
 #include "tagfile/TagFileWriter.h"
 #include "tagfile/Tags.h"
+#include "torvane/StagedOutput.h"
 
 namespace {
 
@@ -90,17 +91,17 @@ void DevAuto::StageCarFile()
         }
         writer.EndChunk();
     }
-    stagedCar_ = writer.CloseStaged();
+    stagedCar_ = StageOutput(writer);
     if (stagedCar_ == nullptr)
-        Fatal(QenStr("Couldn't write file: ") + path + " (" + writer.Error().c_str() + ")");
+        Fatal(CouldNotWrite(path, writer.Error()));
 }
 
 void DevAuto::PlaceCarFile()
 {
     if (stagedCar_ == nullptr)
         return;
-    if (!stagedCar_->Commit())
-        Fatal(QenStr("Couldn't write file: ") + CarFilePath() + " (" + stagedCar_->Error().c_str() + ")");
+    if (!PlaceOutput(*stagedCar_))
+        Fatal(CouldNotWrite(CarFilePath(), stagedCar_->Error()));
     stagedCar_.reset();
 }
 

@@ -3,6 +3,7 @@
 #include "foundation/SpecStatements.h"
 #include "game/Resourcer.h"
 #include "torvane/DataFolder.h"
+#include "torvane/PackText.h"
 
 #include <istream>
 
@@ -26,10 +27,13 @@ public:
 
     std::vector<SpecRefusal> Read()
     {
-        while (statements_.Next()) {
+        // A value cut short with its line would build a wrong car: reading stops at the first cut line.
+        while (statements_.Next() && statements_.Cuts().empty()) {
             if (!Statement(statements_.Key(), statements_.Rest()))
                 break;
         }
+        if (!statements_.Cuts().empty())
+            refusals_.push_back({SpecRefusal::Kind::kCutLine, partIndex_, QenStr(), {}, statements_.Cuts().front()});
         return std::move(refusals_);
     }
 
@@ -169,6 +173,9 @@ QenStr SpecRefusalText(const SpecRefusal& refusal, const CarSpec& spec, const Qe
     case SpecRefusal::Kind::kTooManyParts:
         text = "Too many parts (more than 4096) in spec file: ";
         text += specPath;
+        break;
+    case SpecRefusal::Kind::kCutLine:
+        text = CutLineRefusal("spec", specPath, refusal.cut);
         break;
     case SpecRefusal::Kind::kOutsideDataFolder:
         text = "File outside the data folder: ";

@@ -3,6 +3,7 @@
 #include "foundation/PtrArray.h"
 #include "foundation/QenStr.h"
 #include "foundation/SourcePosition.h"
+#include "foundation/SpecStatements.h"
 #include "game/PartData.h"
 
 #include <iosfwd>
@@ -37,22 +38,25 @@ struct SpecRefusal {
         kTooManyRemoveDeps,
         kTooManyParts,       // a "Part#:" past CarSpec::kMaxParts; reading stopped there
         kOutsideDataFolder,  // path: a file name that leaves the data folder
+        kCutLine,            // cut: a line the line reader did not keep whole; reading stopped there
     };
     Kind kind;
     int partIndex = -1;
     QenStr path;
     // Where the reader found it, for the fatal message.
     SourcePosition where = {};
+    SpecStatements::CutLine cut = {};
 };
 
 // Reads a car specification into spec, in the statement discipline of SpecStatements. carFolder is the car's
 // folder below the data folder ("Cars\Cobra\"); the file names of "Car3dFile:" and "IgSound:" are checked
 // against it. Part statements before the first "Part#:" are passed over; a dependency list fills at most
 // PartData::kMaxDeps slots and the items past them are refused. Refusals come back in the order met; the text is
-// read to its end (or to the refused part) either way, so the part names are complete.
+// read to its end (or to the refused part, or to the first line the reader did not keep whole) either way, so
+// the part names are complete.
 std::vector<SpecRefusal> ReadCarSpec(std::istream& in, const QenStr& carFolder, CarSpec& spec);
 
 // The message a refusal ends the build with: "More than 16 attach dependencies for part: <id> "<name>"", the
-// same with "remove", "Too many parts (more than 4096) in spec file: <specPath>" and "File outside the data
-// folder: <path>".
+// same with "remove", "Too many parts (more than 4096) in spec file: <specPath>", a cut line's (CutLineRefusal)
+// and "File outside the data folder: <path>".
 QenStr SpecRefusalText(const SpecRefusal& refusal, const CarSpec& spec, const QenStr& specPath);

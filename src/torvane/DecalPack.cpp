@@ -2,17 +2,17 @@
 
 #include "game/BitmapChunks.h"
 #include "game/Resourcer.h"
+#include "platform/ReadingFile.h"
 #include "tagfile/TagFileWriter.h"
 #include "tagfile/Tags.h"
 
-#include <fstream>
 
 OwnedPtrArray<DevDecal> DecalList(0, DeleteItem<DevDecal>);
 
 bool BuildDecalList(const QenStr& packName)
 {
     const QenStr path = DataDir + "Decals/" + packName + "/" + packName + ".txt";
-    std::ifstream in;
+    ReadingFile in;
     if (!OpenPackText(path, in)) {
         PackFatal(QenStr("Couldn't open decaldata file: ") + path);
         return false;
@@ -35,11 +35,7 @@ bool WriteDecalPack(const QenStr& packName)
         if (DecalList[i] != nullptr)
             WriteDecalData(*DecalList[i], writer);
     }
-    if (!writer.Close()) {
-        PackFatal(QenStr("Couldn't write file: ") + path + " (" + writer.Error().c_str() + ")");
-        return false;
-    }
-    return true;
+    return PlacePack(writer, path);
 }
 
 void WriteDecalData(const DevDecal& decal, TagFileWriter& writer)

@@ -13,7 +13,8 @@ PackRefusal ReadDecalText(std::istream& in, const PackTextSource& source, PtrArr
     const QenStr folder = QenStr("Decals/") + source.packName + "/";
     SpecStatements statements(in);
     DevDecal* decal = nullptr;
-    while (statements.Next()) {
+    // A value cut short with its line would build a wrong pack: reading stops at the first cut line.
+    while (statements.Next() && statements.Cuts().empty()) {
         const QenStr& key = statements.Key();
         QenStr& rest = statements.Rest();
         if (key == "ID:") {
@@ -45,6 +46,8 @@ PackRefusal ReadDecalText(std::istream& in, const PackTextSource& source, PtrArr
             rest.NextTokenOf(0, "").ToFloat(&decal->cost);
         }
     }
+    if (!statements.Cuts().empty())
+        return {CutLineRefusal("decaldata", source.path, statements.Cuts().front())};
     if (in.bad())
         return {QenStr("Couldn't read decaldata file: ") + source.path};
     for (unsigned i = 0; i < decals.Count(); ++i) {

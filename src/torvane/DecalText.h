@@ -18,7 +18,7 @@ struct DevDecal : DecalData {};
 //   Num: 5                Cost: 10.0
 //
 // Each decal is appended to decals. Returns the refusal that stopped the reading: a file name leading out of the
-// data folder ("File outside the data folder: <path>"), a text that cannot be read ("Couldn't read decaldata
-// file: <path>"), or, once the text is read, the first decal left without an image ("No Image for Decal:
-// <name>"). Empty when every decal has its image.
+// data folder ("File outside the data folder: <path>"), a line the reader did not keep whole (CutLineRefusal),
+// a text that cannot be read ("Couldn't read decaldata file: <path>"), or, once the text is read, the first decal
+// left without an image ("No Image for Decal: <name>"). Empty when every decal has its image.
 PackRefusal ReadDecalText(std::istream& in, const PackTextSource& source, PtrArray<DevDecal>& decals);

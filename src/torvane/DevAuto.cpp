@@ -7,11 +7,10 @@
 #include "game/Resourcer.h"
 #include "platform/FileReplace.h"
 #include "platform/HostPath.h"
-#include "platform/OutOfMemory.h"
+#include "platform/ReadingFile.h"
 #include "scene/Scene3DS.h"
 
 #include <filesystem>
-#include <fstream>
 
 DevAuto::DevAuto(QenStr carNameValue, NoLoad) : carName(carNameValue)
 {
@@ -61,13 +60,8 @@ void DevAuto::Load()
 void DevAuto::ParseSpec()
 {
     const std::optional<std::filesystem::path> hostPath = ResolveHostPath(specPath.c_str());
-    std::error_code ignored;
-    std::ifstream in;
-    const bool opened = hostPath && std::filesystem::is_regular_file(*hostPath, ignored) && OpenFileWith([&] {
-        in.open(*hostPath, std::ios::binary);
-        return in.is_open();
-    });
-    if (!opened) {
+    ReadingFile in;
+    if (!hostPath || !OpenToRead(in, *hostPath)) {
         Fatal(QenStr("Couldn't open spec file: ") + specPath);
         return;
     }

@@ -46,7 +46,7 @@ public:
     void Load();
     // Reads specPath into the model; refusals of the reader end the build.
     void ParseSpec();
-    // Every attach and remove dependency names a part of this car.
+    // Every part has an id of its own, and every attach and remove dependency names a part of this car.
     void CheckDependencyIds();
     // Loads the scene and builds the car meshes, bolts, textures, specular copies and multi-materials, and gives
     // every part its mesh.

@@ -105,9 +105,16 @@ void AppendExplanation(QenStr& text, const QenStr& more)
 
 void DevAuto::CheckDependencyIds()
 {
-    std::unordered_set<int> ids;
-    for (unsigned i = 0; i < parts.Count(); ++i)
-        ids.insert(parts[i]->id);
+    // Every lookup by id finds the first part with it: a second part of that id could never be attached or
+    // removed by its own rules.
+    std::unordered_map<int, unsigned> ids;
+    for (unsigned i = 0; i < parts.Count(); ++i) {
+        const auto [first, added] = ids.try_emplace(parts[i]->id, i);
+        if (added)
+            continue;
+        Fatal(QenStr("Two parts with one id: ") + PartEntry(*parts[first->second]) + " and " + PartEntry(*parts[i]));
+        return;
+    }
     for (unsigned i = 0; i < parts.Count(); ++i) {
         const PartData& part = *parts[i];
         const std::pair<const int(*)[PartData::kMaxDeps], const char*> lists[] = {{&part.attachDeps, "attach"},

@@ -9,13 +9,13 @@
 #include "platform/FileSearch.h"
 #include "platform/FolderLock.h"
 #include "platform/HostPath.h"
+#include "platform/ReadingFile.h"
 #include "tagfile/TagFileWriter.h"
 #include "tagfile/Tags.h"
 #include "torvane/JobText.h"
 #include "torvane/PackText.h"
 
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <unordered_set>
 
@@ -66,7 +66,7 @@ bool BuildJobList(const QenStr& packName)
         return true;
     for (const std::string& name : names) {
         const QenStr path = folder + name.c_str();
-        std::ifstream in;
+        ReadingFile in;
         if (!OpenPackText(path, in)) {
             PackFatal(QenStr("Couldn't open job file: ") + path);
             return false;
@@ -152,11 +152,7 @@ bool WriteJobPack(const QenStr& packName)
         if (JobList[i] != nullptr)
             WriteJobData(writer, *JobList[i], JobImageList);
     }
-    if (!writer.Close()) {
-        PackFatal(QenStr("Couldn't write file: ") + path + " (" + writer.Error().c_str() + ")");
-        return false;
-    }
-    return true;
+    return PlacePack(writer, path);
 }
 
 void WriteJobData(TagFileWriter& writer, const JobData& job, const PtrArray<Image>& images)

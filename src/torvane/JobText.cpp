@@ -21,7 +21,7 @@ bool IsOneDelimiter(const QenStr& token, const char* delimiters)
 class JobTextReader {
 public:
     JobTextReader(std::istream& in, const PackTextSource& source, PtrArray<DevJob>& jobs)
-        : in_(in), source_(source), jobs_(jobs)
+        : lines_{in, 0, std::nullopt}, source_(source), jobs_(jobs)
     {
     }
 
@@ -58,7 +58,10 @@ private:
         Refuse(QenStr("Job file ends inside a ") + block + " block: " + source_.path, where);
     }
 
-    std::istream& in_;
+    // The next token, through ReadNextToken; empty at the end of the text, and at a cut line (the refusal is set).
+    QenStr NextToken(const char* delimiters);
+
+    JobLines lines_;
     const PackTextSource& source_;
     PtrArray<DevJob>& jobs_;
     QenStr line_;
@@ -69,7 +72,7 @@ PackRefusal JobTextReader::Read()
 {
     DevJob* job = nullptr;
     while (refusal_.IsEmpty()) {
-        const QenStr key = ReadNextToken(line_, in_, "");
+        const QenStr key = NextToken("");
         if (key.IsEmpty())
             break;
         if (key[0] == ';') {
@@ -102,7 +105,7 @@ PackRefusal JobTextReader::Read()
             ReadStats(job->completeStats, "CompleteStats");
         }
     }
-    if (refusal_.IsEmpty() && in_.bad())
+    if (refusal_.IsEmpty() && lines_.in.bad())
         Refuse(QenStr("Couldn't read job file: ") + source_.path);
     return refusal_;
 }
@@ -180,7 +183,7 @@ Image* JobTextReader::LoadPicture(const QenStr& name)
 
 std::optional<QenStr> JobTextReader::BlockToken(const char* block)
 {
-    QenStr token = ReadNextToken(line_, in_, ",");
+    QenStr token = NextToken(",");
     if (token.IsEmpty()) {
         RefuseCutBlock(block);
         return std::nullopt;
@@ -190,7 +193,7 @@ std::optional<QenStr> JobTextReader::BlockToken(const char* block)
 
 std::optional<QenStr> JobTextReader::BlockValue(const char* block, const char* delimiters, bool& ended)
 {
-    QenStr token = ReadNextToken(line_, in_, delimiters);
+    QenStr token = NextToken(delimiters);
     if (token.IsEmpty()) {
         RefuseCutBlock(block);
         return std::nullopt;
@@ -200,6 +203,16 @@ std::optional<QenStr> JobTextReader::BlockValue(const char* block, const char* d
         return std::nullopt;
     }
     return token;
+}
+
+QenStr JobTextReader::NextToken(const char* delimiters)
+{
+    QenStr token = ReadNextToken(line_, lines_, delimiters);
+    if (!lines_.firstCut)
+        return token;
+    // A value cut short with its line would build a wrong pack.
+    Refuse(CutLineRefusal("job", source_.path, *lines_.firstCut));
+    return QenStr();
 }
 
 bool JobTextReader::OpenBlock(const char* block)
@@ -287,14 +300,20 @@ void JobTextReader::ReadStats(PtrArray<JobStat>& stats, const char* block)
 
 }  // namespace
 
-QenStr ReadNextToken(QenStr& line, std::istream& in, const char* delimiters)
+QenStr ReadNextToken(QenStr& line, JobLines& lines, const char* delimiters)
 {
     for (;;) {
         QenStr token = line.NextTokenOf(0, delimiters);
         if (!token.IsEmpty() && !IsOneDelimiter(token, delimiters))
             return token;
-        if (token.IsEmpty() && !line.ReadLine(in))
+        if (!token.IsEmpty())
+            continue;
+        QenStr::LineCut cut = QenStr::LineCut::kWhole;
+        if (!line.ReadLine(lines.in, &cut))
             return QenStr();
+        ++lines.read;
+        if (cut != QenStr::LineCut::kWhole && !lines.firstCut)
+            lines.firstCut = SpecStatements::CutLine{lines.read, cut};
     }
 }
 

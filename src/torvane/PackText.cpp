@@ -3,11 +3,15 @@
 #include "foundation/Debug.h"
 #include "game/Resourcer.h"
 #include "image/Image.h"
+#include "platform/FileReplace.h"
 #include "platform/HostPath.h"
-#include "platform/OutOfMemory.h"
+#include "platform/ReadingFile.h"
+#include "tagfile/TagFileWriter.h"
 #include "torvane/DataFolder.h"
+#include "torvane/StagedOutput.h"
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 QenStr PackPicturePath(const QenStr& dataFolder, const QenStr& folderBelowData, const QenStr& name, QenStr& refusal)
@@ -19,16 +23,10 @@ QenStr PackPicturePath(const QenStr& dataFolder, const QenStr& folderBelowData, 
     return QenStr();
 }
 
-bool OpenPackText(const QenStr& path, std::ifstream& in)
+bool OpenPackText(const QenStr& path, ReadingFile& in)
 {
     const std::optional<std::filesystem::path> host = ResolveHostPath(path.c_str());
-    std::error_code error;
-    if (!host || !std::filesystem::is_regular_file(*host, error))
-        return false;
-    return OpenFileWith([&] {
-        in.open(*host, std::ios::binary);
-        return in.is_open();
-    });
+    return host && OpenToRead(in, *host);
 }
 
 Image* LoadPackPicture(const QenStr& path)
@@ -37,6 +35,31 @@ Image* LoadPackPicture(const QenStr& path)
     if (image != nullptr && image->Format() != 24)
         image->ConvertFormat(24);
     return image;
+}
+
+QenStr CutLineRefusal(const char* kind, const QenStr& path, const SpecStatements::CutLine& line)
+{
+    QenStr text;
+    if (line.cause == QenStr::LineCut::kAtNul)
+        text.Format("Line with a NUL byte in %s file: %s, line %d", kind, path.c_str(), line.number);
+    else
+        text.Format("Line longer than %d characters in %s file: %s, line %d", QenStr::kMaxLine, kind, path.c_str(),
+                    line.number);
+    return text;
+}
+
+bool PlacePack(TagFileWriter& writer, const QenStr& path)
+{
+    const std::unique_ptr<ReplacingFile> staged = StageOutput(writer);
+    if (staged == nullptr) {
+        PackFatal(CouldNotWrite(path, writer.Error()));
+        return false;
+    }
+    if (!PlaceOutput(*staged)) {
+        PackFatal(CouldNotWrite(path, staged->Error()));
+        return false;
+    }
+    return true;
 }
 
 void PackFatal(const QenStr& text, SourcePosition where)

@@ -2,11 +2,13 @@
 
 #include "foundation/QenStr.h"
 #include "foundation/SourcePosition.h"
+#include "foundation/SpecStatements.h"
 
-#include <fstream>
 #include <functional>
 
 class Image;
+class ReadingFile;
+class TagFileWriter;
 
 // Loads the picture a pack text names, by its Windows-form path below the data folder. Null when the picture
 // cannot be had; the loader reports why itself (the builds' loader through the resource loader's fatal message).
@@ -27,9 +29,9 @@ struct PackTextSource {
 // "File outside the data folder: <path>" stored, when the name leads out of the data folder.
 QenStr PackPicturePath(const QenStr& dataFolder, const QenStr& folderBelowData, const QenStr& name, QenStr& refusal);
 
-// Opens the regular file at a Windows-form path for reading as text. False when there is none or it cannot be
-// opened; nothing is created.
-bool OpenPackText(const QenStr& path, std::ifstream& in);
+// Opens the file at a Windows-form path for reading as text (OpenToRead). False when there is none or it cannot
+// be opened; nothing is created.
+bool OpenPackText(const QenStr& path, ReadingFile& in);
 
 // The builds' picture loader: the resource loader's bitmap at path as given (no display-depth folder), in pixel
 // format 24. An unreadable picture is the resource loader's fatal message; null when that message returns.
@@ -43,6 +45,15 @@ struct PackRefusal {
 
     bool IsEmpty() const { return text.IsEmpty(); }
 };
+
+// A text line that the reader did not keep whole, which a build must not go on from (a value cut short would build
+// a wrong file): "Line longer than 1023 characters in <kind> file: <path>, line <n>", or "Line with a NUL byte in
+// <kind> file: <path>, line <n>".
+QenStr CutLineRefusal(const char* kind, const QenStr& path, const SpecStatements::CutLine& line);
+
+// Stages the pack's file and puts it in place (StagedOutput.h). False after the fatal message "Couldn't write
+// file: <path> (<reason>)"; the previous pack stays whole.
+bool PlacePack(TagFileWriter& writer, const QenStr& path);
 
 // The builds' fatal message on the fatal stream, naming the caller's position (a refusal's: where it was found);
 // the default output ends the program, a test's output returns.

@@ -11,8 +11,8 @@ constexpr int kExitFatal = 1;
 constexpr int kExitNoBuild = 2;
 
 // One run of the compiler on the command tail: opens the log, connects the standard streams and the message
-// streams to it, runs the build the argument selects and closes with the fixed last text. Returns the exit code;
-// a fatal message inside a build ends the process instead. Running out of memory anywhere in the build, and the
-// signals AbruptEndings names, end it the same way, leaving no temporary file. When the log cannot be opened, that
-// is reported as a fatal message on the process's own standard error stream.
+// streams (RunEnding::Output) to it, runs the build the argument selects and closes with the fixed last text.
+// Returns the exit code; a fatal message inside a build ends the process instead, and so do memory running out
+// and the ending signals where RunEnding is installed. When the log cannot be opened, that is reported as a fatal
+// message, with the reason, on the process's own standard error stream.
 int RunTorvane(const QenStr& argument, std::span<const BuildEntry> builds);

@@ -2,7 +2,9 @@
 
 #include "platform/HostPath.h"
 #include "platform/OutOfMemory.h"
+#include "platform/Restarting.h"
 
+#include <cerrno>
 #include <iostream>
 
 TorvaneLog::~TorvaneLog()
@@ -14,18 +16,31 @@ bool TorvaneLog::Open()
 {
     Close();
     path_ = HostPathForWriting(kFileName);
-    if (!OpenFileWith([&] { return file_.open(path_, std::ios::out | std::ios::trunc | std::ios::binary) != nullptr; }))
+    errno = 0;
+    const auto open = [&] { return file_.open(path_, std::ios::out | std::ios::trunc | std::ios::binary) ? 0 : -1; };
+    if (Restarting(open) != 0) {
+        CheckForOutOfMemory(errno);
         return false;
+    }
     savedOutput_ = std::cout.rdbuf(&file_);
     savedError_ = std::cerr.rdbuf(&file_);
     return true;
 }
 
-void TorvaneLog::Close()
+bool TorvaneLog::Close()
 {
     if (!file_.is_open())
-        return;
+        return true;
+    // The buffer itself is synced: a stream that failed before would not try again, and the error is the one of
+    // the write that fails now.
+    errno = 0;
+    const bool synced = file_.pubsync() == 0;
+    const int syncError = errno;
+    const bool written = synced && std::cout.good() && std::cerr.good();
     std::cout.rdbuf(savedOutput_);
     std::cerr.rdbuf(savedError_);
-    file_.close();
+    const bool closed = file_.close() != nullptr;
+    if (!written)
+        errno = syncError != 0 ? syncError : EIO;
+    return written && closed;
 }

@@ -17,10 +17,12 @@ public:
     TorvaneLog& operator=(const TorvaneLog&) = delete;
     ~TorvaneLog();
 
-    // Creates or empties the log and points both standard streams at it; false when it cannot be opened, and
-    // then the streams are left as they were.
+    // Creates or empties the log and points both standard streams at it; false, with errno set, when it cannot
+    // be opened, and then the streams are left as they were. Memory running out there is OutOfMemory.
     bool Open();
-    void Close();
+    // Gives both streams their own buffers back and closes the log. False, with errno set, when something
+    // written to the log since Open did not reach it.
+    bool Close();
 
     // The host path the log was opened at.
     const std::filesystem::path& Path() const { return path_; }

@@ -72,16 +72,19 @@ TEST_F(DebugTest, OutputOperatorFormats) {
     }
 }
 
-TEST_F(DebugTest, LongMessagesAreCutAt511Characters) {
+// A progress line keeps 511 characters. A fatal message is the last word of the program: what comes after a long
+// path (the reason) is kept, however long the message.
+TEST_F(DebugTest, LongProgressLinesAreCutAt511CharactersAndFatalMessagesAreWhole) {
     const std::string text(600, 'm');
     LogStream->Begin(__FILE__, __LINE__) << text.c_str() << "more" << DebugBuffer::End;
     ASSERT_EQ(captured.size(), 1u);
     EXPECT_EQ(captured[0].second, std::string(511, 'm'));
 
     captured.clear();
-    FatalStream->Begin("f", 1) << text.c_str() << DebugBuffer::End;
+    const std::string path(4096, 'p');
+    FatalStream->Begin("f", 1) << "Couldn't open file: " << path.c_str() << " (" << 13 << ")" << DebugBuffer::End;
     ASSERT_EQ(captured.size(), 1u);
-    EXPECT_EQ(captured[0].second, "(f:1) " + std::string(505, 'm'));
+    EXPECT_EQ(captured[0].second, "(f:1) Couldn't open file: " + path + " (13)");
 }
 
 TEST_F(DebugTest, EachBeginStartsAnEmptyMessage) {

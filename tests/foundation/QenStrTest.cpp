@@ -469,31 +469,46 @@ TEST(QenStrTest, ReadLineKeepsAtMost1023CharactersAndGoesOn) {
     }
 }
 
-TEST(QenStrTest, ReadLineSaysWhenItCutALine) {
+TEST(QenStrTest, ReadLineSaysWhenAndWhyItCutALine) {
+    using Cut = QenStr::LineCut;
     const std::string l1023(1023, 'b');
+    const std::string nul(1, '\0');
     const struct {
         const char* name;
         std::string input;
-        bool cut;
+        Cut cut;
+        // The characters kept.
+        size_t kept;
     } cases[] = {
-        {"short", "abc\nx", false},
-        {"exactly 1023", l1023 + "\nx", false},
-        {"exactly 1023 at the end", l1023, false},
-        {"1023 and CR LF", l1023 + "\r\nx", false},
-        {"1023 and CR at the end", l1023 + "\r", false},
-        {"1024", l1023 + "c\nx", true},
-        {"1023, CR and more", l1023 + "\rc\nx", true},
-        {"1023, CR CR LF", l1023 + "\r\r\nx", true},
-        {"long last line", std::string(3000, 'd'), true},
+        {"short", "abc\nx", Cut::kWhole, 3},
+        {"exactly 1023", l1023 + "\nx", Cut::kWhole, 1023},
+        {"exactly 1023 at the end", l1023, Cut::kWhole, 1023},
+        {"1023 and CR LF", l1023 + "\r\nx", Cut::kWhole, 1023},
+        {"1023 and CR at the end", l1023 + "\r", Cut::kWhole, 1023},
+        {"1024", l1023 + "c\nx", Cut::kTooLong, 1023},
+        {"1023, CR and more", l1023 + "\rc\nx", Cut::kTooLong, 1023},
+        // Windows' text mode writes a CR LF as CR CR LF: the carriage returns that end a line are its line end.
+        {"1023, CR CR LF", l1023 + "\r\r\nx", Cut::kWhole, 1023},
+        {"1023, CR CR at the end", l1023 + "\r\r", Cut::kWhole, 1023},
+        {"1023, CR CR and more", l1023 + "\r\rc\nx", Cut::kTooLong, 1023},
+        {"long last line", std::string(3000, 'd'), Cut::kTooLong, 1023},
+        {"NUL inside a value", "Cost: 15" + nul + "0, 220\nx", Cut::kAtNul, 8},
+        {"NUL first", nul + "abc\nx", Cut::kAtNul, 0},
+        {"NUL before CR LF", "ab" + nul + "\r\nx", Cut::kAtNul, 2},
+        {"NUL alone", nul + "\nx", Cut::kAtNul, 0},
+        {"NUL in the last line", "ab" + nul + "c", Cut::kAtNul, 2},
+        {"NUL as the 1023rd character of a long line", std::string(1022, 'e') + nul + "ff\nx", Cut::kAtNul, 1022},
+        {"NUL only past the kept part", l1023 + "c" + nul + "\nx", Cut::kTooLong, 1023},
+        {"NUL just past 1023, then CR LF", l1023 + nul + "\r\nx", Cut::kTooLong, 1023},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::istringstream in(c.input);
         QenStr line;
-        bool cut = !c.cut;
+        Cut cut = c.cut == Cut::kWhole ? Cut::kTooLong : Cut::kWhole;
         line.ReadLine(in, &cut);
         EXPECT_EQ(cut, c.cut);
-        EXPECT_EQ(static_cast<size_t>(line.Length()), std::min<size_t>(c.input.find_first_of("\r\n"), 1023));
+        EXPECT_EQ(std::string(line.c_str()), c.input.substr(0, c.kept));
         // What follows is the next line, whole.
         QenStr next;
         next.ReadLine(in);

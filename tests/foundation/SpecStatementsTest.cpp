@@ -45,23 +45,28 @@ TEST(SpecStatementsTest, KeysValuesCommentsAndContinuations)
     }
 }
 
-// Lines longer than the reader keeps are cut and named by number; a CR LF line end just past the limit cuts
-// nothing.
-TEST(SpecStatementsTest, CutLinesAreNamed)
+// Lines longer than the reader keeps and lines holding a NUL byte are cut and named by number, each with its
+// cause; a CR LF line end just past the limit cuts nothing. CutLines names the long ones alone.
+TEST(SpecStatementsTest, CutLinesAreNamedWithTheirCause)
 {
+    using Cut = SpecStatements::CutLine;
     const std::string kept(QenStr::kMaxLine - 6, 'x');  // "B: " + kept + " / " fills the kept line
+    const std::string nul(1, '\0');
     const std::string text = "A: 1\r\n"                                             // line 1
                              "B: " + kept + " / C: 3\r\n"                            // line 2, cut
                              "D: " + std::string(QenStr::kMaxLine - 3, 'y') + "\r\n"  // line 3, whole
                              "\n"                                                     // line 4
-                             "E: " + std::string(5000, 'z');                         // line 5, cut, no line end
+                             "F: 15" + nul + "0 / G: 1\n"                             // line 5, cut at the NUL
+                             "E: " + std::string(5000, 'z');                         // line 6, cut, no line end
     std::istringstream in(text);
     SpecStatements statements(in);
     std::vector<std::string> keys;
     while (statements.Next())
         keys.emplace_back(statements.Key().c_str());
-    EXPECT_EQ(keys, (std::vector<std::string>{"A:", "B:", "D:", "E:"}));
-    EXPECT_EQ(statements.CutLines(), (std::vector<int>{2, 5}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"A:", "B:", "D:", "F:", "E:"}));
+    EXPECT_EQ(statements.Cuts(), (std::vector<Cut>{{2, QenStr::LineCut::kTooLong}, {5, QenStr::LineCut::kAtNul},
+                                                   {6, QenStr::LineCut::kTooLong}}));
+    EXPECT_EQ(statements.CutLines(), (std::vector<int>{2, 6}));
 }
 
 // Megabytes in hostile shapes: every line far past the limit and made of "/" continuations, the last one a
@@ -88,6 +93,32 @@ TEST(SpecStatementsTest, MegabytesOfOverlongContinuedLinesEnd)
     // A kept line of 1023 characters holds 146 whole "A: 1 / " statements and the key "A" of one more.
     EXPECT_EQ(count, (lines + 1) * 147);
     EXPECT_EQ(statements.CutLines().size(), static_cast<size_t>(lines + 1));
+}
+
+// Megabytes of NUL bytes: lines of NULs after a statement, long lines made of nothing else, and a last line of a
+// megabyte of them without a line end. Each line gives the statement before its first NUL and is named as cut
+// there.
+TEST(SpecStatementsTest, MegabytesOfNulBytesEnd)
+{
+    const std::string nuls(3000, '\0');
+    const int lines = 1500;  // about 4.5 MB
+    std::string text;
+    for (int i = 0; i < lines; ++i)
+        text += (i % 2 == 0 ? "A: 1 " : "") + nuls + " / B: 2\r\n";
+    text += std::string(1u << 20, '\0');
+    std::istringstream in(text);
+    SpecStatements statements(in);
+    int count = 0;
+    while (statements.Next()) {
+        EXPECT_STREQ(statements.Key().c_str(), "A:");
+        ++count;
+    }
+    EXPECT_EQ(count, lines / 2);
+    ASSERT_EQ(statements.Cuts().size(), static_cast<size_t>(lines + 1));
+    for (size_t i = 0; i < statements.Cuts().size(); ++i) {
+        EXPECT_EQ(statements.Cuts()[i].number, static_cast<int>(i) + 1);
+        EXPECT_EQ(statements.Cuts()[i].cause, QenStr::LineCut::kAtNul);
+    }
 }
 
 TEST(SpecStatementsTest, AFailedStreamEndsReading)

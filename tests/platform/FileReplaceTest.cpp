@@ -5,11 +5,14 @@
 #include "platform/HostPath.h"
 #include "platform/TemporaryFiles.h"
 #include "support/FileBytes.h"
+#include "support/HostAndProcess.h"
 #include "support/FolderNames.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
 #include <string>
 #include <sys/file.h>
@@ -211,21 +214,89 @@ TEST_F(FileReplaceTest, TheFolderIsLockedFromOpenUntilCommitOrDrop)
     }
 }
 
-// A temporary file of the target that a dead run left is removed once the lock is taken; temporary files of other
-// targets and names that only look alike stay.
-TEST_F(FileReplaceTest, ATemporaryFileLeftByADeadRunOfTheTargetIsRemoved)
+// Open removes the target's temporary files whose process is gone from this host. It leaves those of a process
+// still running, those made on another host and those whose name does not say who made them (a process id with a
+// leading zero, a host written otherwise than temporary names write it), and names them; it leaves unnamed every
+// other file, those of other targets and the names that only look alike (another program's, a user's).
+TEST_F(FileReplaceTest, OnlyTheTargetsTemporaryFilesOfProcessesGoneFromThisHostAreRemoved)
 {
+    const std::string host = HostTagOf(HostName());
+    const std::string gone = std::to_string(EndedProcess());
+    const std::string running = std::to_string(::getppid());
+    const std::string mark = ".Cobra.car.quorrel-tmp~";
+    struct Case {
+        std::string name;
+        bool removed;
+        // How LeftTemporaries names it, after its path; empty when it does not.
+        std::string named;
+    };
+    const Case cases[] = {
+        {mark + host + "~" + gone + "~aZ09xy", true, ""},
+        {mark + host + "~" + running + "~aZ09xy", false, " (made by process " + running + ", which is running)"},
+        {mark + "elsewhere~" + gone + "~aZ09xy", false, " (made on the host elsewhere)"},
+        {mark + "some.host-name~" + gone + "~aZ09xy", false, " (made on the host some.host-name)"},
+        {mark + "a%2Fb~" + gone + "~aZ09xy", false, " (made on the host a%2Fb)"},
+        {mark + "~" + gone + "~aZ09xy", false, " (made on a host without a name)"},
+        {".Other.car.quorrel-tmp~" + host + "~" + gone + "~aZ09xy", false, ""},
+        {".cobra.car.quorrel-tmp~" + host + "~" + gone + "~aZ09xy", false, ""},
+        {".Cobra.car.aZ09xy", false, ""},
+        {".Cobra.car.backup", false, ""},
+        {".Cobra.car.2024v1", false, ""},
+        {mark + host + "~" + gone + "~aZ09x", false, " (its name does not say who made it)"},
+        {mark + host + "~" + gone + "~aZ_09x", false, " (its name does not say who made it)"},
+        {mark + host + "~x" + gone + "~aZ09xy", false, " (its name does not say who made it)"},
+        {mark + host + "~0" + gone + "~aZ09xy", false, " (its name does not say who made it)"},
+        {mark + host + "~+" + gone + "~aZ09xy", false, " (its name does not say who made it)"},
+        {mark + host + "~-1~aZ09xy", false, " (its name does not say who made it)"},
+        {mark + "a_b~" + gone + "~aZ09xy", false, " (its name does not say who made it)"},
+        {mark + host + gone + "aZ09xy", false, " (its name does not say who made it)"},
+    };
+    const fs::path cars = folder.MakeFolder("Data/Cars");
     folder.WriteFile("Data/Cars/Cobra.car", "old car");
-    for (const char* name :
-         {".Cobra.car.aZ09xy", ".Other.car.aZ09xy", ".Cobra.car.aZ09x", ".Cobra.car.aZ_09x", ".cobra.car.aZ09xy"})
-        folder.WriteFile(std::string("Data/Cars/") + name, "left");
+    std::vector<std::string> kept = {"Cobra.car"};
+    std::vector<std::string> named;
+    for (const Case& c : cases) {
+        folder.WriteFile("Data/Cars/" + c.name, "left");
+        if (!c.removed)
+            kept.push_back(c.name);
+        if (!c.named.empty())
+            named.push_back((cars / c.name).string() + c.named);
+    }
+    // A folder is never taken for a file.
+    folder.MakeFolder("Data/Cars/" + mark + host + "~" + gone + "~folder");
+    kept.push_back(mark + host + "~" + gone + "~folder");
+    std::sort(kept.begin(), kept.end());
+
     ReplacingFile file;
     Stage(file, "Cobra.car", "new car");
+    std::vector<std::string> left = file.LeftTemporaries();
+    std::sort(left.begin(), left.end());
+    std::sort(named.begin(), named.end());
+    EXPECT_EQ(left, named);
     ASSERT_TRUE(file.Commit()) << file.Error();
-    EXPECT_EQ(FolderNames(folder.Path() / "Data/Cars"),
-              (std::vector<std::string>{".Cobra.car.aZ09x", ".Cobra.car.aZ_09x", ".Other.car.aZ09xy",
-                                        ".cobra.car.aZ09xy", "Cobra.car"}));
+    EXPECT_EQ(FolderNames(cars), kept);
     EXPECT_EQ(folder.ReadFile("Data/Cars/Cobra.car"), "new car");
+}
+
+// A temporary file names the target, this host and this process, and is left alone by a second writer of the
+// target in the same process.
+TEST_F(FileReplaceTest, ATemporaryFileNamesItsTargetHostAndProcess)
+{
+    folder.MakeFolder("Data/Cars");
+    ReplacingFile first;
+    Stage(first, "Cobra.car", "first");
+    const std::string name = first.TemporaryPath().filename().string();
+    const std::string expected =
+        ".Cobra.car.quorrel-tmp~" + HostTagOf(HostName()) + "~" + std::to_string(::getpid()) + "~";
+    EXPECT_EQ(name.substr(0, expected.size()), expected);
+    EXPECT_EQ(name.size(), expected.size() + 6);
+
+    ReplacingFile second;
+    Stage(second, "Cobra.car", "second");
+    EXPECT_EQ(ReadFileText(first.TemporaryPath()), "first");
+    ASSERT_EQ(second.LeftTemporaries().size(), 1u);
+    EXPECT_EQ(second.LeftTemporaries()[0], first.TemporaryPath().string() + " (made by process "
+                                               + std::to_string(::getpid()) + ", which is running)");
 }
 
 TEST(FolderLockTest, LocksOfOneFolderInOneProcessShareTheHold)
@@ -233,10 +304,8 @@ TEST(FolderLockTest, LocksOfOneFolderInOneProcessShareTheHold)
     const TempFolder folder;
     FolderLock first;
     ASSERT_TRUE(first.Acquire(folder.Path()));
-    EXPECT_TRUE(first.TookHold());
     FolderLock second;
     ASSERT_TRUE(second.Acquire(folder.Path() / "."));
-    EXPECT_FALSE(second.TookHold());
     EXPECT_EQ(second.Descriptor(), first.Descriptor());
 
     first.Release();
@@ -247,6 +316,42 @@ TEST(FolderLockTest, LocksOfOneFolderInOneProcessShareTheHold)
     FolderLock missing;
     EXPECT_FALSE(missing.Acquire(folder.Path() / "missing"));
     EXPECT_EQ(missing.Descriptor(), -1);
+}
+
+// A second lock of a folder this process holds joins the hold only where the hold grants what it asks: an
+// exclusive request beside a shared hold is refused, since it would wait for this process itself.
+TEST(FolderLockTest, ASecondLockJoinsOnlyAHoldOfItsModeOrAStrongerOne)
+{
+    using Sharing = FolderLock::Sharing;
+    struct Case {
+        const char* name;
+        Sharing held;
+        Sharing asked;
+        bool joins;
+    };
+    const Case cases[] = {
+        {"exclusive beside exclusive", Sharing::kExclusive, Sharing::kExclusive, true},
+        {"shared beside exclusive", Sharing::kExclusive, Sharing::kShared, true},
+        {"shared beside shared", Sharing::kShared, Sharing::kShared, true},
+        {"exclusive beside shared", Sharing::kShared, Sharing::kExclusive, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempFolder folder;
+        FolderLock first;
+        ASSERT_TRUE(first.Acquire(folder.Path(), c.held));
+        FolderLock second;
+        errno = 0;
+        EXPECT_EQ(second.Acquire(folder.Path(), c.asked), c.joins);
+        EXPECT_EQ(second.LockRefused(), !c.joins);
+        if (!c.joins) {
+            EXPECT_EQ(errno, EDEADLK);
+            EXPECT_EQ(second.Descriptor(), -1);
+        }
+        second.Release();
+        // The first hold stands either way.
+        EXPECT_FALSE(FolderFree(folder.Path()));
+    }
 }
 
 }  // namespace

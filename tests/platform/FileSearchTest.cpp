@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -53,6 +55,20 @@ TEST_F(FileSearchTest, MatchesWildcardsWithoutRegardToCase)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(FindFiles(Text(c.pattern)), c.expected);
     }
+}
+
+// Folders, and links to folders, are passed over; every other entry is listed for the caller to open, and to name
+// when it cannot be read: a FIFO, a link that leads nowhere or in a loop.
+TEST_F(FileSearchTest, ListsEveryEntryButFolders)
+{
+    const std::filesystem::path cars = folder.Path() / "Data/Cars";
+    ASSERT_EQ(::mkfifo((cars / "pipe.car").c_str(), 0600), 0);
+    std::filesystem::create_symlink("gone.car", cars / "nowhere.car");
+    std::filesystem::create_symlink("loop.car", cars / "loop.car");
+    std::filesystem::create_symlink("dir.car", cars / "linked.car");
+    const std::vector<std::string> expected = {"Ab.car",      "alpha.car", "Beta.CAR", "b_c.car",
+                                               "loop.car",    "nowhere.car", "pipe.car", "Zeta.car", "_x.car"};
+    EXPECT_EQ(FindFiles(Text("Data\\Cars\\*.car")), expected);
 }
 
 }  // namespace

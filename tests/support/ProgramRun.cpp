@@ -6,12 +6,39 @@
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
+#include <utility>
 #include <unistd.h>
 
 namespace {
+
+bool WriteText(const char* file, const std::string& text)
+{
+    const int descriptor = ::open(file, O_WRONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    const bool written = ::write(descriptor, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ::close(descriptor);
+    return written;
+}
+
+// Gives this (child) process a host name of its own: in a UTS namespace, made directly where this process may,
+// else inside a user namespace of its own that maps its user and group to themselves.
+bool SetOwnHostName(const std::string& name)
+{
+    if (::unshare(CLONE_NEWUTS) != 0) {
+        const std::string user = std::to_string(::getuid());
+        const std::string group = std::to_string(::getgid());
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWUTS) != 0 || !WriteText("/proc/self/setgroups", "deny")
+            || !WriteText("/proc/self/uid_map", user + " " + user + " 1")
+            || !WriteText("/proc/self/gid_map", group + " " + group + " 1"))
+            return false;
+    }
+    return ::sethostname(name.data(), name.size()) == 0;
+}
 
 std::string ReadWholeFile(const std::filesystem::path& file)
 {
@@ -47,9 +74,12 @@ StartedProgram::StartedProgram(const std::string& binary, const std::filesystem:
             ::_exit(126);
         for (const auto& [name, value] : settings.environment)
             ::setenv(name.c_str(), value.c_str(), 1);
-        if (settings.addressSpaceLimit != 0) {
-            const rlimit limit{settings.addressSpaceLimit, settings.addressSpaceLimit};
-            if (::setrlimit(RLIMIT_AS, &limit) != 0)
+        if (settings.hostName && !SetOwnHostName(*settings.hostName))
+            ::_exit(kNoHostName);
+        for (const auto& [resource, value] : {std::pair{RLIMIT_AS, settings.addressSpaceLimit},
+                                              std::pair{RLIMIT_FSIZE, settings.fileSizeLimit}}) {
+            const rlimit limit{value, value};
+            if (value != 0 && ::setrlimit(resource, &limit) != 0)
                 ::_exit(126);
         }
         ::execv(argv[0], argv.data());

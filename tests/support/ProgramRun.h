@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <utility>
@@ -20,9 +21,17 @@ struct ProgramRun {
 struct ProgramSettings {
     // The program's address-space limit (RLIMIT_AS) in bytes; 0 leaves the limit as it is.
     uint64_t addressSpaceLimit = 0;
+    // The largest file the program may write (RLIMIT_FSIZE) in bytes; 0 leaves the limit as it is.
+    uint64_t fileSizeLimit = 0;
     // Variables added to the program's environment.
     std::vector<std::pair<std::string, std::string>> environment;
+    // The host name the program sees, set in a namespace of its own (CLONE_NEWUTS, inside a user namespace when
+    // this process may not make one by itself). Where neither can be made the program is not started and its
+    // exit code is kNoHostName.
+    std::optional<std::string> hostName;
 };
+
+constexpr int kNoHostName = 125;
 
 // A program started (without a shell) in the working folder `folder`, its standard streams captured into files
 // of their own, and not yet waited for. A program still running when the object goes is killed.

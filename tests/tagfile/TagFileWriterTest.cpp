@@ -219,6 +219,8 @@ TEST_F(TagFileWriterTest, EmbedsAWholeFileReadInBlocks)
               Concat(TagFileBytes::Words({0x80000001, 70'020, 0x20000000, 4, 1, 0x835, 70'000}), sound));
 }
 
+// A source that is not there or cannot be read leaves its chunk out; one over the limit cannot be written whole,
+// which fails the writer and names the source and the limit.
 TEST_F(TagFileWriterTest, EmbedLeavesTheChunkOutAndSaysSoForEveryUnusableSource)
 {
     folder.WriteFile("ten.wav", "0123456789");
@@ -232,7 +234,6 @@ TEST_F(TagFileWriterTest, EmbedLeavesTheChunkOutAndSaysSoForEveryUnusableSource)
     const Case cases[] = {
         {"missing", "none.wav", false},
         {"a folder", "folder.wav", false},
-        {"over the limit", "eleven.wav", false},
         {"at the limit", "ten.wav", true},
     };
     for (const Case& c : cases) {
@@ -253,6 +254,19 @@ TEST_F(TagFileWriterTest, EmbedLeavesTheChunkOutAndSaysSoForEveryUnusableSource)
                        : TagFileBytes::Words({0x80000001, 32, 0x20000000, 4, 1, 0x800000D1, 12, 0x20000834, 4, 3});
         EXPECT_EQ(FileBytes("car.car"), expected);
     }
+}
+
+TEST_F(TagFileWriterTest, EmbeddingAFileOverTheLimitFailsTheWriterNamingFileAndLimit)
+{
+    folder.WriteFile("car.car", "old file");
+    const std::filesystem::path eleven = folder.WriteFile("eleven.wav", "0123456789A");
+    TagFileWriter writer;
+    writer.SetEmbedLimit(10);
+    ASSERT_TRUE(writer.Open(PathOf("car.car"), 1));
+    EXPECT_FALSE(writer.WriteFile(2101, PathOf("eleven.wav")));
+    EXPECT_EQ(writer.Error(), eleven.string() + " is larger than 10 bytes, the most a file can be embedded with");
+    EXPECT_FALSE(writer.Close());
+    EXPECT_EQ(FileBytes("car.car"), ToBytes("old file"));
 }
 
 TEST_F(TagFileWriterTest, TargetIsReplacedOnlyByClose)

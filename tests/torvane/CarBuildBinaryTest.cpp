@@ -5,7 +5,9 @@
 #include "support/ChunkOutline.h"
 #include "support/FileBytes.h"
 #include "support/FolderNames.h"
+#include "support/Preloading.h"
 #include "support/ProgramRun.h"
+#include "support/ReplacedText.h"
 #include "support/ScopedWorkingFolder.h"
 #include "support/TempFolder.h"
 
@@ -54,12 +56,6 @@ const char* const kCobraLog =
     "AutoData for \"Cobra\" loading full..\n"
     "..Done\n"
     "Finished successfully.. Possibly.0";
-
-std::string Replaced(std::string text, const std::string& from, const std::string& to)
-{
-    text.replace(text.find(from), from.size(), to);
-    return text;
-}
 
 std::vector<uint8_t> Bytes(const std::string& text)
 {
@@ -240,6 +236,18 @@ TEST(CarBuildBinaryTest, RefusedBuildsLeaveTheEarlierCarFileAndNoOtherFile)
          "FATAL ERROR: (position) Unknown attach dependency 999 for part: 102 \"Starter motor\"", false},
         {"unknown remove dependency", spec + "RemoveDep: 0888\n",
          "FATAL ERROR: (position) Unknown remove dependency 888 for part: 301 \"Front wheel\"", false},
+        // Cut after 1,023 characters, the line would give the starter a cost of 5.
+        {"a line longer than the reader keeps",
+         Replaced(spec, "CostRange: 60, 90", std::string(1011, ' ') + "CostRange: 55, 90"),
+         "FATAL ERROR: (position) Line longer than 1023 characters in spec file: Data\\Cars\\Cobra\\Cobra.spec, "
+         "line 23",
+         false},
+        // Cut at the NUL byte, the line would give the bonnet a cost of 15.
+        {"a line holding a NUL byte", Replaced(spec, "CostRange: 150, 220", std::string("CostRange: 15\0", 14) + "0, 220"),
+         "FATAL ERROR: (position) Line with a NUL byte in spec file: Data\\Cars\\Cobra\\Cobra.spec, line 34", false},
+        // Every lookup by id would find the starter: the bonnet could never be attached by its own rules.
+        {"two parts of one id", Replaced(spec, "Part#: 0201", "Part#: 0102"),
+         "FATAL ERROR: (position) Two parts with one id: \"Starter motor\" <102> and \"Bonnet\" <102>", false},
         {"attach cycle", Replaced(spec, "Special: block", "AttachDep: 0102\nSpecial: block"),
          "FATAL ERROR: (position) Dependency error: attach dependency cycle: \"Engine block\" <101> -> "
          "\"Starter motor\" <102> -> \"Engine block\" <101>",
@@ -336,10 +344,7 @@ TEST(CarBuildBinaryTest, AnOutputThatIsAFolderIsFatal)
 // On a file system that keeps no locks the car file cannot be staged, and the refusal says why.
 TEST(CarBuildBinaryTest, AFolderThatCannotBeLockedIsFatal)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer's runtime must come first among the binary's libraries: no library can be "
-                    "put before it with LD_PRELOAD";
-#endif
+    SKIP_WHERE_NOTHING_CAN_BE_PRELOADED();
     const CobraCopy copy;
     WriteFileText(copy.Car(), "earlier car file");
     ProgramSettings settings;

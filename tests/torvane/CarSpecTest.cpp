@@ -157,8 +157,10 @@ std::vector<TextCase> TextCases()
          {0, "", "", 0, {{1, "", false, 2, "kept", 0, 0, {}, {}}}, {}}, {}},
         {"last line with line feed reads every statement", "Part#: 1\nRegion: Body / MeshName: kept\n",
          {0, "", "", 0, {{1, "", false, 2, "kept", 0, 0, {}, {}}}, {}}, {}},
-        {"overlong line keeps 1023 characters and reading goes on", overlong,
-         {0, "Long", "", 4, {}, {}}, {}},
+        {"a line longer than the reader keeps stops the reading", overlong,
+         {0, "", "", 0, {}, {}}, {SpecRefusal::Kind::kCutLine}},
+        {"what comes before a cut line is read", "CarID: 5\n" + overlong, {5, "", "", 0, {}, {}},
+         {SpecRefusal::Kind::kCutLine}},
         {"unset values are zero", "Car: \"Plain\"\nPart#: x\n",
          {0, "Plain", "", 0, {{-1, "", false, -1, "", 0, 0, {}, {}}}, {}}, {}},
     };
@@ -192,6 +194,53 @@ TEST(CarSpecTest, RefusalsBecomeTheBuildsMessages)
                  "More than 16 remove dependencies for part: 3 \"Late name\"");
     EXPECT_STREQ(SpecRefusalText(refusals[2], spec, "Data\\Cars\\Rig\\Rig.spec").c_str(),
                  "File outside the data folder: Data\\Cars\\Rig\\..\\..\\..\\x.wav");
+}
+
+// A value at the end of a cut line would be read cut short ("CostRange: 55, 90" as 5, "CostRange: 15<NUL>0, 220"
+// as 15): every line longer than 1023 characters and every line holding a NUL byte is refused, naming the file and
+// the line.
+TEST(CarSpecTest, ALineTheReaderCutsIsRefusedNamingItsNumber)
+{
+    const std::string filler(1009, ' ');
+    const std::string nul(1, '\0');
+    const std::string tooLong = "Line longer than 1023 characters in spec file: Data\\Cars\\Rig\\Rig.spec, line ";
+    const std::string withNul = "Line with a NUL byte in spec file: Data\\Cars\\Rig\\Rig.spec, line ";
+    const struct {
+        const char* name;
+        std::string text;
+        int line;  // 0: no refusal
+        bool atNul = false;
+    } cases[] = {
+        {"a NUL byte inside a cost", "Part#: 1\nCostRange: 15" + nul + "0, 220\n", 2, true},
+        {"a NUL byte in a name", "Car: \"Ri" + nul + "g\"\nPart#: 1\n", 1, true},
+        {"a NUL byte in a comment", "; a" + nul + "\nPart#: 1\n", 1, true},
+        {"a NUL byte at the end of the last line", "Part#: 1\nRegion: Body" + nul, 2, true},
+        {"a NUL byte first in a long line", nul + std::string(2000, 'x') + "\nPart#: 1\n", 1, true},
+        {"a NUL byte only past what a long line keeps", "Part#: 1 /" + filler + "CostRange: 55, 90" + nul + "\n",
+         1},
+        {"a line ending in a cost range", "Part#: 1 /" + filler + "CostRange: 55, 90\n", 1},
+        {"third line, after a comment", "Car: \"Rig\"\n; note\nPart#: 1 /" + filler + "CostRange: 55, 90\n", 3},
+        {"a cut comment line", ";" + std::string(1100, 'x') + "\nPart#: 1\n", 1},
+        {"a cut last line without line feed", "Part#: 1\nName: \"" + std::string(1100, 'n') + "\"", 2},
+        // Read past in one pass: the rest of a line is skipped, never kept.
+        {"a line of four megabytes, then more", "Part#: 1\nName: \"" + std::string(4 << 20, 'n') + "\"\nPart#: 2\n", 2},
+        {"1,023 characters are kept whole", "Part#: 1 /" + std::string(1013, ' ') + "\nRegion: Body\n", 0},
+        {"1,023 characters before CR LF", "Part#: 1 /" + std::string(1013, ' ') + "\r\nRegion: Body\r\n", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::istringstream in(c.text);
+        CarSpec spec;
+        const std::vector<SpecRefusal> refusals = ReadCarSpec(in, "Cars\\Rig\\", spec);
+        if (c.line == 0) {
+            EXPECT_TRUE(refusals.empty());
+            continue;
+        }
+        ASSERT_EQ(refusals.size(), 1u);
+        EXPECT_EQ(refusals[0].kind, SpecRefusal::Kind::kCutLine);
+        EXPECT_STREQ(SpecRefusalText(refusals[0], spec, "Data\\Cars\\Rig\\Rig.spec").c_str(),
+                     ((c.atNul ? withNul : tooLong) + std::to_string(c.line)).c_str());
+    }
 }
 
 TEST(CarSpecTest, FileNamesMustStayInsideTheDataFolder)

@@ -104,6 +104,19 @@ TEST(DecalTextTest, RefusalsNameTheDecalOrThePath)
          "File outside the data folder: Data\\Decals/P/../../../etc/passwd", {}},
         {"a rooted name", "ID: 1\nFile: /etc/passwd\n", "File outside the data folder: Data\\Decals/P//etc/passwd",
          {}},
+        // "Cost: 12.5" cut after its first digit would sell the decal for 1.
+        {"a line longer than the reader keeps", "ID: 1\nFile: a.bmp /" + std::string(1005, ' ') + "Cost: 12.5\n",
+         "Line longer than 1023 characters in decaldata file: Data\\Decals/P/P.txt, line 2", {}},
+        {"a line of four megabytes", "ID: 1\nName: \"" + std::string(4 << 20, 'n') + "\"\nFile: a.bmp\n",
+         "Line longer than 1023 characters in decaldata file: Data\\Decals/P/P.txt, line 2", {}},
+        // "Cost: 2<NUL>0" would sell the decal for 2.
+        {"a NUL byte inside a cost", "ID: 1\nFile: a.bmp\nCost: 2" + std::string(1, '\0') + "0\n",
+         "Line with a NUL byte in decaldata file: Data\\Decals/P/P.txt, line 3", {"Data\\Decals/P/a.bmp"}},
+        {"a NUL byte in a name", "ID: 1\nName: \"Fla" + std::string(1, '\0') + "me\"\nFile: a.bmp\n",
+         "Line with a NUL byte in decaldata file: Data\\Decals/P/P.txt, line 2", {}},
+        {"a cut first line stops the reading before anything is loaded",
+         "ID: 1 / File: a.bmp /" + std::string(1100, ' ') + "\nID: 2\n",
+         "Line longer than 1023 characters in decaldata file: Data\\Decals/P/P.txt, line 1", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,6 +3,7 @@
 // binary syncs is recorded by a library put into it with LD_PRELOAD.
 
 #include "support/FileBytes.h"
+#include "support/Preloading.h"
 #include "support/ProgramRun.h"
 #include "support/TempFolder.h"
 
@@ -30,10 +31,7 @@ std::vector<std::string> Lines(const std::string& text)
 
 TEST(DurableOutputBinaryTest, EachBuildSyncsItsOutputsFolderAfterTheRename)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer's runtime must come first among the binary's libraries: no library can be "
-                    "put before it with LD_PRELOAD";
-#endif
+    SKIP_WHERE_NOTHING_CAN_BE_PRELOADED();
     const TempFolder folder;
     fs::copy(kExamples, folder.Path(), fs::copy_options::recursive);
     const fs::path data = fs::canonical(folder.Path() / "Data");

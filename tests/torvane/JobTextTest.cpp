@@ -180,6 +180,20 @@ TEST(JobTextTest, RefusalsNameTheTextOrThePath)
          "File outside the data folder: Data\\Jobs\\P\\../../../../x.bmp", 1},
         {"a picture the loader cannot give", "JobID: 1\nPhase { Image: gone.bmp }\nJobID: 2\n",
          "Couldn't load job picture: Data\\Jobs\\P\\gone.bmp", 1},
+        // "Fee: 250" cut after its first digit would pay 2.
+        {"a line longer than the reader keeps", "JobID: 1\nAnxiety: 2" + std::string(1010, ' ') + "Fee: 250\n",
+         "Line longer than 1023 characters in job file: Data\\Jobs\\P\\a.job, line 2", 1},
+        {"a cut line inside a block", "JobID: 1\nPhase {\nText: \"" + std::string(1100, 't') + "\"\n}\nJobID: 2\n",
+         "Line longer than 1023 characters in job file: Data\\Jobs\\P\\a.job, line 3", 1},
+        {"a line of four megabytes", "JobID: 1\n" + std::string(4 << 20, 'x') + "\nJobID: 2\n",
+         "Line longer than 1023 characters in job file: Data\\Jobs\\P\\a.job, line 2", 1},
+        // "Fee: 2<NUL> 50" would pay 2.
+        {"a NUL byte inside a fee", "JobID: 1\nFee: 2" + std::string(1, '\0') + " 50\n",
+         "Line with a NUL byte in job file: Data\\Jobs\\P\\a.job, line 2", 1},
+        {"a NUL byte in a phase's text", "JobID: 1\nPhase {\nText: \"Fix" + std::string(1, '\0') + " it\"\n}\n",
+         "Line with a NUL byte in job file: Data\\Jobs\\P\\a.job, line 3", 1},
+        {"a cut comment line", "; " + std::string(1100, 'c') + "\nJobID: 1\n",
+         "Line longer than 1023 characters in job file: Data\\Jobs\\P\\a.job, line 1", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -72,7 +72,7 @@ TEST_F(OutOfMemoryOpenBinaryTest, CarBuildOpeningEachOfItsFiles)
     // The spec, the scene, a texture, the ignition sound (left out of the car before), the staged car read back
     // by the check, and the log.
     for (const char* name : {"Cobra.spec", "Cobra.3ds", "metal.bmp", "start.wav", ".Cobra.car.", "Torvane.log"})
-        ExpectOutOfMemory("Cobra", "Data/Cars/Cobra.car", "QUORREL_NO_MEMORY_OPENING", name);
+        ExpectOutOfMemory("Cobra", "Data/Cars/Cobra.car", "QUORREL_FAIL_OPENING", name);
 }
 
 // Another car with the same id, which the check could not read for want of memory, was skipped before: the build
@@ -81,16 +81,16 @@ TEST_F(OutOfMemoryOpenBinaryTest, CarBuildOpeningAnotherCarOfItsId)
 {
     SKIP_UNDER_ADDRESS_SANITIZER();
     fs::copy_file(folder_.Path() / "Data/Cars/Cobra.car", folder_.Path() / "Data/Cars/Clash.car");
-    ExpectOutOfMemory("Cobra", "Data/Cars/Cobra.car", "QUORREL_NO_MEMORY_OPENING", "Clash.car");
+    ExpectOutOfMemory("Cobra", "Data/Cars/Cobra.car", "QUORREL_FAIL_OPENING", "Clash.car");
 }
 
 TEST_F(OutOfMemoryOpenBinaryTest, PackBuildsOpeningTheirTextsAndPictures)
 {
     SKIP_UNDER_ADDRESS_SANITIZER();
     for (const char* name : {"Stickers.txt", "star.bmp", "flame.png"})
-        ExpectOutOfMemory("Stickers.dpk", "Data/Decals/Stickers.dpk", "QUORREL_NO_MEMORY_OPENING", name);
+        ExpectOutOfMemory("Stickers.dpk", "Data/Decals/Stickers.dpk", "QUORREL_FAIL_OPENING", name);
     for (const char* name : {"Tidy.job", "car.bmp", "Cobra.car"})
-        ExpectOutOfMemory("Jobs.jpk", "Data/Jobs/Jobs.jpk", "QUORREL_NO_MEMORY_OPENING", name);
+        ExpectOutOfMemory("Jobs.jpk", "Data/Jobs/Jobs.jpk", "QUORREL_FAIL_OPENING", name);
 }
 
 // The temporary file made before it was listed for removal: memory running out right after it was made left it.

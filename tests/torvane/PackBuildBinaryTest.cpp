@@ -9,6 +9,7 @@
 #include "support/FileBytes.h"
 #include "support/FolderNames.h"
 #include "support/ProgramRun.h"
+#include "support/ReplacedText.h"
 #include "support/ScopedWorkingFolder.h"
 #include "support/TempFolder.h"
 #include "tagfile/TagFileReader.h"
@@ -288,6 +289,19 @@ TEST(PackBuildBinaryTest, FailuresEndPromptlyWithTheirMessageAndKeepTheEarlierPa
          "FATAL ERROR: (position) Job file ends inside a Phase block: Data\\Jobs\\Jobs\\Starter.job"},
         {"missing phase picture", "Jobs.jpk", [](const ExamplesCopy& c) { fs::remove(c.At("Jobs/Jobs/nag.png")); },
          "FATAL ERROR: (position) Error loading bitmap resource. Data\\Jobs\\Jobs\\nag.png"},
+        // Cut at the NUL byte, "Cost: 12.5" would sell the star for 1 and "Fee: 250" would pay 2.
+        {"a NUL byte in a decal text", "Stickers.dpk",
+         [](const ExamplesCopy& c) {
+             const fs::path text = c.At("Decals/Stickers/Stickers.txt");
+             WriteFileText(text, Replaced(ReadFileText(text), "Cost: 12.5", std::string("Cost: 1\0", 8) + "2.5"));
+         },
+         "FATAL ERROR: (position) Line with a NUL byte in decaldata file: Data\\Decals/Stickers/Stickers.txt, line 10"},
+        {"a NUL byte in a job text", "Jobs.jpk",
+         [](const ExamplesCopy& c) {
+             const fs::path text = c.At("Jobs/Jobs/Tidy.job");
+             WriteFileText(text, Replaced(ReadFileText(text), "Fee: 250", std::string("Fee: 2\0", 7) + "50"));
+         },
+         "FATAL ERROR: (position) Line with a NUL byte in job file: Data\\Jobs\\Jobs\\Tidy.job, line 4"},
         {"derived fee for a car that is not there", "Jobs.jpk",
          [](const ExamplesCopy& c) { fs::remove(c.At("Cars/Cobra.car")); },
          "FATAL ERROR: (position) Couldn't find Auto with ModelNumber == 7"},

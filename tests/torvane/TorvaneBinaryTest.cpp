@@ -63,7 +63,7 @@ TEST(TorvaneBinaryTest, LogThatCannotBeOpenedFailsOnStandardError)
     const ProgramRun result = RunTorvaneIn(folder, {"Cobra"});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.output, "");
-    EXPECT_EQ(WithoutSourcePosition(result.error), "FATAL ERROR: (position) Cannot open the log Torvane.log\n");
+    EXPECT_EQ(WithoutSourcePosition(result.error), "FATAL ERROR: (position) Cannot open the log Torvane.log (Is a directory)\n");
 }
 
 }  // namespace

@@ -2,9 +2,7 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 
 #include "foundation/ByteReader.h"
@@ -14,7 +12,7 @@
 #include "image/archive/ScrambleTable.h"
 #include "foundation/AsciiCase.h"
 #include "platform/HostPath.h"
-#include "platform/OutOfMemory.h"
+#include "platform/ReadingFile.h"
 
 namespace {
 
@@ -27,10 +25,7 @@ constexpr std::array<std::uint8_t, 8> kSignature = {'c', 'L', 'i', 'b', '!', '3'
 // Deflate produces at most 1032 bytes from one stored byte (a 258-byte match coded in two bits).
 constexpr std::uint64_t kMaxInflateRatio = 1032;
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
+using File = std::unique_ptr<ReadingFile>;
 
 struct ArchiveState {
     File file;
@@ -49,17 +44,19 @@ ArchiveState& State()
 File OpenForReading(std::string_view windowsPath)
 {
     const auto path = ResolveHostPath(windowsPath);
-    std::error_code ignored;
-    if (!path || !std::filesystem::is_regular_file(*path, ignored))
+    File file = std::make_unique<ReadingFile>();
+    if (!path || !OpenToRead(*file, *path))
         return nullptr;
-    return File(OpenFileWith([&] { return std::fopen(path->c_str(), "rb"); }));
+    return file;
 }
 
-bool ReadAt(std::FILE* file, std::uint64_t offset, std::uint8_t* out, std::size_t count)
+bool ReadAt(ReadingFile& file, std::uint64_t offset, std::uint8_t* out, std::size_t count)
 {
-    if (fseeko(file, static_cast<off_t>(offset), SEEK_SET) != 0)
+    file.clear();
+    if (!file.seekg(static_cast<std::streamoff>(offset)))
         return false;
-    return std::fread(out, 1, count, file) == count;
+    file.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(count));
+    return static_cast<std::size_t>(file.gcount()) == count;
 }
 
 // Unscrambles and unmasks the 316 stored bytes of a directory record, then takes its fields.
@@ -108,7 +105,8 @@ std::uint32_t ProbeArchiveHeader(std::string_view archiveName)
     std::uint64_t blockStart = 0;
     std::uint64_t zeroOffset = 0;
     for (;;) {
-        const std::size_t got = std::fread(block.data(), 1, block.size(), file.get());
+        file->read(reinterpret_cast<char*>(block.data()), static_cast<std::streamsize>(block.size()));
+        const auto got = static_cast<std::size_t>(file->gcount());
         const auto* zero = static_cast<const std::uint8_t*>(std::memchr(block.data(), 0, got));
         if (zero != nullptr) {
             zeroOffset = blockStart + static_cast<std::uint64_t>(zero - block.data());
@@ -120,7 +118,7 @@ std::uint32_t ProbeArchiveHeader(std::string_view archiveName)
     }
 
     std::array<std::uint8_t, 16> header;
-    if (!ReadAt(file.get(), zeroOffset + 1, header.data(), header.size()))
+    if (!ReadAt(*file, zeroOffset + 1, header.data(), header.size()))
         return 0;
     for (std::size_t i = 0; i < kSignature.size(); ++i) {
         if ((header[i] ^ header[i + 8]) != kSignature[i])
@@ -164,12 +162,12 @@ bool OpenArchiveFile(std::string_view archiveName)
     if (!state.file)
         return false;
     state.name = archiveName;
-    if (fseeko(state.file.get(), 0, SEEK_END) != 0) {
+    const std::streamoff size = state.file->rdbuf()->pubseekoff(0, std::ios_base::end, std::ios_base::in);
+    if (size < 0) {
         CloseArchiveFile();
         return false;
     }
-    const off_t size = ftello(state.file.get());
-    state.fileSize = size < 0 ? 0 : static_cast<std::uint64_t>(size);
+    state.fileSize = static_cast<std::uint64_t>(size);
     return true;
 }
 
@@ -190,7 +188,7 @@ bool ReadArchiveDirectory(std::uint32_t dataStart)
     std::uint64_t offset = dataStart;
     std::array<std::uint8_t, ArchiveEntry::kStoredBytes> bytes;
     // Each record must lie inside the file, and the chain must move past the record it leaves, so the walk ends.
-    while (offset < state.fileSize && ReadAt(state.file.get(), offset, bytes.data(), bytes.size())) {
+    while (offset < state.fileSize && ReadAt(*state.file, offset, bytes.data(), bytes.size())) {
         state.directory.push_back(DecodeEntry(bytes, *state.table));
         const std::uint64_t next = state.directory.back().nextOffset;
         if (next < offset + ArchiveEntry::kStoredBytes)
@@ -228,7 +226,7 @@ std::optional<std::vector<std::uint8_t>> ReadArchiveEntry(const ArchiveEntry& en
         return std::nullopt;
 
     std::vector<std::uint8_t> stored(entry.storedSize);
-    if (!ReadAt(state.file.get(), entry.dataOffset, stored.data(), stored.size()))
+    if (!ReadAt(*state.file, entry.dataOffset, stored.data(), stored.size()))
         return std::nullopt;
 
     if (entry.Enciphered()) {

@@ -12,6 +12,9 @@ bool ReadWholeFile(const char* fileName, std::vector<std::uint8_t>& bytes)
     if (!stream.is_open())
         return false;
     stream.seekg(0, lstream::end);
+    // The end is where reading finds it; a read that fails on the way there closes the stream.
+    if (!stream.is_open())
+        return false;
     const std::uint64_t length = stream.tellg();
     stream.seekg(0, lstream::beg);
     if (length > std::numeric_limits<std::uint32_t>::max())

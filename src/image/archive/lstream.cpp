@@ -11,7 +11,6 @@
 #include "image/archive/ArchiveState.h"
 #include "foundation/AsciiCase.h"
 #include "platform/HostPath.h"
-#include "platform/OutOfMemory.h"
 
 namespace {
 
@@ -86,11 +85,9 @@ void lstream::OpenOnDisk(const char* fileName)
     diskFail_ = false;
     diskBad_ = false;
     const auto path = ResolveHostPath(fileName);
-    std::error_code ignored;
-    if (path && std::filesystem::is_regular_file(*path, ignored)) {
-        diskFile_.reset(OpenFileWith([&] { return std::fopen(path->c_str(), "rb"); }));
-    }
-    if (!diskFile_)
+    if (auto file = std::make_unique<ReadingFile>(); path && OpenToRead(*file, *path))
+        diskFile_ = std::move(file);
+    else
         diskFail_ = true;
 }
 
@@ -174,14 +171,14 @@ lstream& lstream::seekg(std::int64_t offset, int direction)
     }
     if (!diskFile_)
         return *this;
-    int whence;
+    std::ios_base::seekdir whence;
     switch (direction) {
-    case beg: whence = SEEK_SET; break;
-    case cur: whence = SEEK_CUR; break;
-    case end: whence = SEEK_END; break;
+    case beg: whence = std::ios_base::beg; break;
+    case cur: whence = std::ios_base::cur; break;
+    case end: whence = std::ios_base::end; break;
     default: diskFail_ = true; return *this;
     }
-    if (fseeko(diskFile_.get(), static_cast<off_t>(offset), whence) != 0)
+    if (diskFile_->rdbuf()->pubseekoff(offset, whence, std::ios_base::in) < 0)
         diskFail_ = true;
     return *this;
 }
@@ -221,11 +218,11 @@ lstream& lstream::ReadBytes(std::uint8_t* buffer, int count)
         diskFail_ = true;
         return *this;
     }
-    const std::size_t n = std::fread(buffer, 1, static_cast<std::size_t>(count), diskFile_.get());
-    lastCount_ = static_cast<int>(n);
-    if (n < static_cast<std::size_t>(count)) {
+    diskFile_->read(reinterpret_cast<char*>(buffer), count);
+    lastCount_ = static_cast<int>(diskFile_->gcount());
+    if (lastCount_ < count) {
         diskFail_ = true;
-        if (std::ferror(diskFile_.get()) != 0)
+        if (diskFile_->bad())
             diskBad_ = true;
     }
     return *this;
@@ -239,7 +236,7 @@ std::uint64_t lstream::tellg() const
         return position_;
     if (!diskFile_)
         return 0;
-    const off_t position = ftello(diskFile_.get());
+    const std::streamoff position = diskFile_->rdbuf()->pubseekoff(0, std::ios_base::cur, std::ios_base::in);
     return position < 0 ? 0 : static_cast<std::uint64_t>(position);
 }
 

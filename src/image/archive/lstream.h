@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <vector>
 
 #include "image/archive/ArchiveFileInfo.h"
+#include "platform/ReadingFile.h"
 
 // The input stream through which the image codecs and the scene loader read every file. A path that exists on
 // disk is read from disk; any other path is looked up in the first ".dat" archive named by a leading part of the
@@ -64,10 +64,6 @@ public:
     void CloseArchive();
 
 private:
-    struct FileCloser {
-        void operator()(std::FILE* file) const { std::fclose(file); }
-    };
-
     bool OpenFromArchive(const char* fileName);
     void OpenOnDisk(const char* fileName);
     lstream& ReadBytes(std::uint8_t* buffer, int count);
@@ -83,7 +79,7 @@ private:
 
     // Disk mode: the stream object exists after every disk open, even when the file did not open.
     bool diskStream_ = false;
-    std::unique_ptr<std::FILE, FileCloser> diskFile_;
+    std::unique_ptr<ReadingFile> diskFile_;
     bool diskFail_ = false;
     bool diskBad_ = false;
 

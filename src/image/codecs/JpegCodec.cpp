@@ -56,14 +56,11 @@ struct JpegErrors {
     jpeg_error_mgr manager;
     std::jmp_buf jump;
     jpeg_progress_mgr progress;
-    // The error was libjpeg's allocator finding no memory.
-    bool outOfMemory;
 };
 
 [[noreturn]] void OnJpegError(j_common_ptr cinfo)
 {
     auto* errors = reinterpret_cast<JpegErrors*>(cinfo->err);
-    errors->outOfMemory = errors->manager.msg_code == JERR_OUT_OF_MEMORY;
     jpeg_destroy(cinfo);
     std::longjmp(errors->jump, -1);
 }
@@ -277,6 +274,33 @@ bool EncodeWithLibjpeg(jpeg_compress_struct& cinfo, JpegErrors& errors, EncodedB
 
 } // namespace
 
+// libjpeg's memory manager takes its memory from these four functions of the library's system-dependent part,
+// which the program supplies in place of the library's own: libjpeg's memory is the program's (AllocateForLibrary),
+// so memory running out there is handled as anywhere else, never as a bad file.
+extern "C" {
+
+void* jpeg_get_small(j_common_ptr, std::size_t size)
+{
+    return AllocateForLibrary(size);
+}
+
+void jpeg_free_small(j_common_ptr, void* object, std::size_t)
+{
+    FreeForLibrary(object);
+}
+
+void* jpeg_get_large(j_common_ptr, std::size_t size)
+{
+    return AllocateForLibrary(size);
+}
+
+void jpeg_free_large(j_common_ptr, void* object, std::size_t)
+{
+    FreeForLibrary(object);
+}
+
+}  // extern "C"
+
 int JpegDecodeMemory(const char*, JpegOptions* record, const std::uint8_t* data, std::size_t length)
 {
     JpegState& state = State();
@@ -296,8 +320,6 @@ int JpegDecodeMemory(const char*, JpegOptions* record, const std::uint8_t* data,
     if (!DecodeWithLibjpeg(cinfo, errors, source, options, data, length)) {
         state.warnings = static_cast<std::uint32_t>(errors.manager.num_warnings);
         state.pixels.clear();
-        if (errors.outOfMemory)
-            OutOfMemory();
         return 0;
     }
     return 1;

@@ -32,8 +32,6 @@ struct PngState {
     int bytesPerPixel = 0;
     int format = 0;
     std::uint32_t warnings = 0;
-    // The last decode's error was libpng's allocator finding no memory.
-    bool outOfMemory = false;
 
     const std::uint8_t* data = nullptr;
     std::size_t length = 0;
@@ -46,11 +44,22 @@ PngState& State()
     return state;
 }
 
-// libpng errors return to the decoder's setjmp; nothing is printed. libpng names a failed allocation by its text.
-[[noreturn]] void OnError(png_structp png, png_const_charp message)
+// libpng errors return to the decoder's setjmp; nothing is printed.
+[[noreturn]] void OnError(png_structp png, png_const_charp)
 {
-    State().outOfMemory = message != nullptr && std::strcmp(message, "Out of memory") == 0;
     png_longjmp(png, 1);
+}
+
+// libpng's memory, and through it its zlib's, is the program's own (AllocateForLibrary): memory running out there
+// is handled as anywhere else, never as a bad file.
+png_voidp Allocate(png_structp, png_alloc_size_t size)
+{
+    return AllocateForLibrary(size);
+}
+
+void Release(png_structp, png_voidp memory)
+{
+    FreeForLibrary(memory);
 }
 
 void OnWarning(png_structp, png_const_charp)
@@ -227,17 +236,16 @@ int PngDecodeMemory(const char*, PngOptions* record, const std::uint8_t* data, s
     if (chunks.cutShort)
         return 0;
 
-    // Both structures fail to be made only for want of memory.
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
+    png_structp png =
+        png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning, nullptr, Allocate, Release);
     if (png == nullptr)
-        OutOfMemory();
+        return 0;
     png_infop info = png_create_info_struct(png);
     if (info == nullptr) {
         png_destroy_read_struct(&png, nullptr, nullptr);
-        OutOfMemory();
+        return 0;
     }
     std::vector<png_bytep> rows;
-    state.outOfMemory = false;
     const bool decoded = DecodeWithLibpng(png, info, *record, chunks, rows);
     png_destroy_read_struct(&png, &info, nullptr);
     state.data = nullptr;
@@ -245,8 +253,6 @@ int PngDecodeMemory(const char*, PngOptions* record, const std::uint8_t* data, s
     if (!decoded) {
         state.pixels.clear();
         state.width = state.height = state.bytesPerPixel = state.format = 0;
-        if (state.outOfMemory)
-            OutOfMemory();
         return 0;
     }
     return 1;

@@ -1,0 +1,99 @@
+// The torvane binary when its log takes nothing (a link to /dev/full, a file-size limit): a fatal line the log
+// refuses goes to the standard error the program was started with, and a run whose log could not be written ends
+// with exit code 1 and a line saying so there, even when its build finished. Before, such a run ended with exit
+// code 1 and nothing said anywhere, or with exit code 0 and no last log line.
+
+#include "support/FileBytes.h"
+#include "support/FolderNames.h"
+#include "support/ProgramRun.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kExamples = fs::path(QR_SOURCE_DIR) / "examples";
+constexpr const char* kEarlier = "earlier car";
+
+class UnwritableLogTest : public ::testing::Test {
+protected:
+    UnwritableLogTest()
+    {
+        fs::copy(kExamples, folder.Path(), fs::copy_options::recursive);
+        const ProgramRun built = RunProgramIn(QR_TORVANE_BINARY, folder.Path(), {"Cobra"}, "Torvane.log");
+        EXPECT_EQ(built.exitCode, 0) << built.log;
+        builtCar = ReadFileBytes(Car());
+        WriteFileText(Car(), kEarlier);
+        fs::remove(folder.Path() / "Torvane.log");
+    }
+
+    fs::path Car() const { return folder.Path() / "Data/Cars/Cobra.car"; }
+    void LogToFullDevice() const { fs::create_symlink("/dev/full", folder.Path() / "Torvane.log"); }
+
+    TempFolder folder;
+    std::vector<uint8_t> builtCar;
+};
+
+TEST_F(UnwritableLogTest, AFatalLineTheLogRefusesGoesToStandardError)
+{
+    LogToFullDevice();
+    fs::remove(folder.Path() / "Data/Cars/Cobra/Cobra.3ds");
+    const ProgramRun run = RunProgramIn(QR_TORVANE_BINARY, folder.Path(), {"Cobra"}, "Torvane.log");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(WithoutSourcePosition(run.error),
+              "FATAL ERROR: (position) error loading mesh: Data\\Cars\\Cobra\\Cobra.3ds\n");
+    EXPECT_EQ(ReadFileText(Car()), kEarlier);
+}
+
+// Under a limit of 300 bytes per file: the log is full before the car is written (its progress lines take more),
+// the car does not fit, and the standard error file has room for the fatal line.
+TEST_F(UnwritableLogTest, UnderAFileSizeLimitTheWritesFatalLineGoesToStandardError)
+{
+    ProgramSettings settings;
+    settings.fileSizeLimit = 300;
+    const ProgramRun run = RunProgramIn(QR_TORVANE_BINARY, folder.Path(), {"Cobra"}, "Torvane.log", settings);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.log.size(), 300u);
+    EXPECT_EQ(run.log.find("FATAL ERROR"), std::string::npos);
+    EXPECT_EQ(WithoutSourcePosition(run.error),
+              "FATAL ERROR: (position) Couldn't write file: Data\\Cars\\Cobra.car (cannot write Data/Cars/Cobra.car: "
+              "File too large)\n");
+    EXPECT_EQ(ReadFileText(Car()), kEarlier);
+    EXPECT_EQ(FolderNames(Car().parent_path()), (std::vector<std::string>{"Cobra", "Cobra.car"}));
+}
+
+TEST_F(UnwritableLogTest, AnEndingSignalsFatalLineTheLogRefusesGoesToStandardError)
+{
+    LogToFullDevice();
+    ProgramSettings settings;
+    settings.environment = {{"QUORREL_TEST_STOP_WHEN_STAGED", "1"}};
+    StartedProgram program(QR_TORVANE_BINARY, folder.Path(), {"Cobra"}, settings);
+    ASSERT_EQ(program.WaitForStopOrEnd(), StartedProgram::State::kStopped);
+    program.Signal(SIGTERM);
+    program.Signal(SIGCONT);
+    const ProgramRun run = program.Wait("Torvane.log");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(WithoutSourcePosition(run.error), "FATAL ERROR: (position) Interrupted by SIGTERM\n");
+    EXPECT_EQ(ReadFileText(Car()), kEarlier);
+    EXPECT_EQ(FolderNames(Car().parent_path()), (std::vector<std::string>{"Cobra", "Cobra.car"}));
+}
+
+// The build finished and its car is in place, but the run could not say so: it does not claim success.
+TEST_F(UnwritableLogTest, ARunWhoseLogCouldNotBeWrittenEndsWithExitCodeOne)
+{
+    LogToFullDevice();
+    const ProgramRun run = RunProgramIn(QR_TORVANE_BINARY, folder.Path(), {"Cobra"}, "Torvane.log");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(WithoutSourcePosition(run.error),
+              "FATAL ERROR: (position) Couldn't write the log Torvane.log (No space left on device)\n");
+    EXPECT_EQ(ReadFileBytes(Car()), builtCar);
+}
+
+}  // namespace
