@@ -640,12 +640,28 @@ TEST_F(CSpindrelDocTest, TextSettersRefuseWhatTheSpecTextCannotCarry)
     doc.SetModifiedFlag(false);
     EXPECT_TRUE(doc.SetPartText(part, SpecField::MeshName, "#BLOCK"));
     EXPECT_FALSE(doc.IsModified());
-    // A value longer than its line could hold is refused like one the text cannot carry.
-    EXPECT_FALSE(doc.SetCarText(SpecField::CarName, std::string(1100, 'R').c_str()));
+    // A value longer than its line could hold is refused like one the text cannot carry: "Car: " and the quotes
+    // take 7 characters besides the name.
+    EXPECT_FALSE(doc.SetCarText(SpecField::CarName, std::string(1017, 'R').c_str()));
     EXPECT_TRUE(doc.CarName.IsEmpty());
     EXPECT_FALSE(doc.IsModified());
     ASSERT_EQ(shell.warnings.size(), 4u);
-    EXPECT_EQ(shell.warnings[3].first, "The car name cannot be longer than 128 characters.");
+    EXPECT_EQ(shell.warnings[3].first,
+              "The car name would make a line of 1024 characters; a line of the .spec text holds at most 1023.");
+    EXPECT_TRUE(doc.SetCarText(SpecField::CarName, std::string(1016, 'R').c_str()));
+    EXPECT_EQ(doc.CarName.Length(), 1016);
+
+    // The rule the setters apply, asked without applying it: the same answer, nothing changed, nothing shown.
+    doc.SetModifiedFlag(false);
+    EXPECT_EQ(doc.TextRefusal(nullptr, SpecField::CarName, std::string(1017, 'S').c_str()),
+              "The car name would make a line of 1024 characters; a line of the .spec text holds at most 1023.");
+    EXPECT_EQ(doc.TextRefusal(&part, SpecField::Name, "a \"b\""),
+              "The part name cannot hold a double quote or a line break.");
+    EXPECT_EQ(doc.TextRefusal(&part, SpecField::MaxCost, "1500"), "");
+    EXPECT_EQ(doc.CarName.Length(), 1016);
+    EXPECT_STREQ(part.MaxCost.c_str(), "100");
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(shell.warnings.size(), 4u);
     EXPECT_FALSE(doc.SetCarText(SpecField::Name, "a car field only"));
     EXPECT_FALSE(doc.SetPartText(part, SpecField::CarID, "a part field only"));
 }

@@ -1,16 +1,14 @@
 #include "spindrel/model/CSpecFile.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <istream>
 #include <optional>
 #include <span>
-#include <sstream>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -22,6 +20,7 @@
 #include "foundation/SpecStatements.h"
 #include "platform/FileReplace.h"
 #include "spindrel/model/CSpindrelDoc.h"
+#include "spindrel/model/LoneCarriageReturns.h"
 
 namespace {
 
@@ -42,9 +41,9 @@ enum class Content {
     Cost,    // one blank-free word without a comma, not blank
 };
 
-// Every text field of the .spec with the name its messages give it and its longest typed value. Typed texts keep
-// to 128 characters; names that come from file names or scene objects may take what a file name may. The longest
-// compressed record then takes 84 + 3 * 128 + 255 = 723 characters, within the reader's line of 1023.
+// Every text field of the .spec with the name its messages give it and the longest value its edit takes. Typed
+// texts keep to 128 characters; names that come from file names or scene objects may take what a file name may.
+// The longest compressed record then takes 84 + 3 * 128 + 255 = 723 characters, within the reader's line of 1023.
 constexpr struct FieldRule {
     SpecField field;
     const char* label;
@@ -142,8 +141,19 @@ void AppendPart(std::string& text, const CSpecPart& part, const char* regionWord
         AppendLine(text, std::string("Special: ") + kSpecialWords[part.Special - CSpecPart::kBlock]);
 }
 
-// The current part's statements; any other keyword is passed over.
-void ReadPartStatement(const QenStr& keyword, QenStr& rest, CSpecPart& part)
+// A quoted value as read (ExtractQuoted), except that one whose line the reader cut inside its quotes keeps what
+// follows the opening quote: the beginning of the value, as the note on the cut line says.
+QenStr ValueOf(const QenStr& token, bool lineCut)
+{
+    const std::string_view text(token.c_str());
+    if (lineCut && !text.empty() && text.front() == '"' && text.find('"', 1) == std::string_view::npos)
+        return QenStr(token.c_str() + 1);
+    return ExtractQuoted(token);
+}
+
+// The current part's statements; any other keyword is passed over. lineCut tells that the statement's line was
+// cut by the reader.
+void ReadPartStatement(const QenStr& keyword, QenStr& rest, bool lineCut, CSpecPart& part)
 {
     if (keyword == "Region:") {
         const QenStr word = rest.NextTokenOf(0, "");
@@ -154,11 +164,11 @@ void ReadPartStatement(const QenStr& keyword, QenStr& rest, CSpecPart& part)
         else if (word == "RGear")
             part.Region = CSpecPart::kRGear;
     } else if (keyword == "Name:") {
-        part.Name = ExtractQuoted(rest.NextTokenOf(QenStr::kQuotes, ""));
+        part.Name = ValueOf(rest.NextTokenOf(QenStr::kQuotes, ""), lineCut);
         part.Custom = rest.NextTokenOf(0, "") == "Custom";
     } else if (keyword == "MeshName:") {
         // The mesh name is one blank-free token, quoted or not, as Torvane takes it.
-        QenStr mesh = ExtractQuoted(rest.NextTokenOf(0, ""));
+        QenStr mesh = ValueOf(rest.NextTokenOf(0, ""), lineCut);
         if (!mesh.IsEmpty() && mesh[mesh.Length() - 1] == '_')
             mesh.DropRight(1);
         part.MeshName = mesh;
@@ -189,7 +199,7 @@ void ReadPartStatement(const QenStr& keyword, QenStr& rest, CSpecPart& part)
         if (rest.NextTokenOf(0, "") == "no")
             part.VIC = false;
     } else if (keyword == "IgSound:") {
-        part.IgSound = ExtractQuoted(rest.NextTokenOf(QenStr::kQuotes, ""));
+        part.IgSound = ValueOf(rest.NextTokenOf(QenStr::kQuotes, ""), lineCut);
     } else if (keyword == "Special:") {
         const QenStr word = rest.NextTokenOf(0, "");
         for (int32_t special = CSpecPart::kBlock; special <= CSpecPart::kAccessory; ++special) {
@@ -199,53 +209,18 @@ void ReadPartStatement(const QenStr& keyword, QenStr& rest, CSpecPart& part)
     }
 }
 
-void AppendCar(std::string& text, const CSpindrelDoc& doc)
+void AppendCar(std::string& text, const QenStr& name, const QenStr& file3d, const QenStr& id, int32_t minSkill)
 {
-    AppendLine(text, "Car: " + Quoted(doc.CarName));
-    AppendLine(text, "Car3dFile: " + Quoted(doc.Car3dFile));
-    AppendLine(text, std::string("CarID: ") + doc.CarID.c_str());
-    AppendLine(text, "CarMinSkill: " + std::to_string(doc.CarMinSkill));
+    AppendLine(text, "Car: " + Quoted(name));
+    AppendLine(text, "Car3dFile: " + Quoted(file3d));
+    AppendLine(text, std::string("CarID: ") + id.c_str());
+    AppendLine(text, "CarMinSkill: " + std::to_string(minSkill));
 }
 
 const char* SeparatorOf(CSpecFile::Form form)
 {
     return form == CSpecFile::Form::Compressed ? " / " : kLineEnd;
 }
-
-// The platform's writer takes a file name that is not there for the one file beside it whose name differs from it
-// only in case: the rule for the tool chain's own path texts. A path the user chose names its file exactly, so a
-// file not there yet is first created, empty, under that exact name, which the writer then replaces; when the
-// save fails, the empty file goes again.
-class ExactName {
-public:
-    explicit ExactName(const std::filesystem::path& file) : file_(file)
-    {
-        const int descriptor = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (descriptor >= 0) {
-            created_ = true;
-            ::close(descriptor);
-        } else if (errno != EEXIST) {
-            error_ = "cannot create " + file.string() + ": " + std::strerror(errno);
-        }
-    }
-    ExactName(const ExactName&) = delete;
-    ExactName& operator=(const ExactName&) = delete;
-    ~ExactName()
-    {
-        if (created_)
-            ::unlink(file_.c_str());
-    }
-
-    bool Claimed() const { return error_.empty(); }
-    const std::string& Error() const { return error_; }
-    // The file now holds the saved text: it stays.
-    void Keep() { created_ = false; }
-
-private:
-    std::filesystem::path file_;
-    bool created_ = false;
-    std::string error_;
-};
 
 // "Line 4 of the file " + one, or "Lines 1, 2 and 4 of the file " + many: the first few numbers, then how many
 // more.
@@ -263,68 +238,33 @@ std::string LinesNote(const std::vector<int>& lines, const char* one, const char
     return text + " of the file " + (lines.size() == 1 ? one : many);
 }
 
-// Makes text what the statements are read from, and adds a note for each kind of line the reader does not take
-// as it stands. The reader keeps the beginning of a line longer than QenStr::kMaxLine characters, and of a line
-// holding a NUL byte the part before it; such a line is given here as that beginning, and when the cut falls
-// inside a quoted value its closing quote is put back (in place of the last character kept when there is no
-// room), so the value keeps its beginning as the note says. A carriage return that ends no line (only LF and
-// CR LF do) is part of its line. What a line keeps is never longer than the line: the text shrinks in place.
-void KeepWhatIsRead(std::string& text, std::vector<std::string>& notes)
+// The notes on the lines the reader did not take as they stand: cut for their length, cut at a NUL byte, or
+// holding a carriage return that ends no line. Empty when there are none.
+std::vector<std::string> CutNotes(const std::vector<SpecStatements::CutLine>& cuts, const std::vector<int>& returns)
 {
-    constexpr size_t kMaxLine = static_cast<size_t>(QenStr::kMaxLine);
     std::vector<int> overlong;
     std::vector<int> withNul;
-    std::vector<int> withCarriageReturn;
-    size_t kept = 0;  // the end of what is kept so far, never past the start of the line in hand
-    int number = 0;
-    for (size_t start = 0; start < text.size();) {
-        ++number;
-        const size_t feed = text.find('\n', start);
-        const size_t next = feed == std::string::npos ? text.size() : feed + 1;
-        std::string_view line(text.data() + start, std::min(feed, text.size()) - start);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        const size_t nul = line.find('\0');
-        const std::string_view read = line.substr(0, std::min(nul, kMaxLine));
-        const size_t lastText = read.find_last_not_of('\r');
-        if (lastText != std::string_view::npos && read.substr(0, lastText).find('\r') != std::string_view::npos)
-            withCarriageReturn.push_back(number);
-        if (read.size() == line.size()) {
-            std::copy(text.begin() + static_cast<std::ptrdiff_t>(start), text.begin() + static_cast<std::ptrdiff_t>(next),
-                      text.begin() + static_cast<std::ptrdiff_t>(kept));
-            kept += next - start;
-        } else {
-            (nul < kMaxLine ? withNul : overlong).push_back(number);
-            const bool quoteOpen = std::count(read.begin(), read.end(), '"') % 2 != 0;
-            std::copy(read.begin(), read.end(), text.begin() + static_cast<std::ptrdiff_t>(kept));
-            kept += read.size();
-            if (quoteOpen) {
-                if (read.size() < kMaxLine)
-                    text[kept++] = '"';
-                else if (text[kept - 1] != '"')
-                    text[kept - 1] = '"';
-                else
-                    --kept;  // the opening quote was the last character: the value is empty
-            }
-            if (feed != std::string::npos)
-                text[kept++] = '\n';
-        }
-        start = next;
-    }
-    text.resize(kept);
+    for (const SpecStatements::CutLine& cut : cuts)
+        (cut.cause == QenStr::LineCut::kAtNul ? withNul : overlong).push_back(cut.number);
+    std::vector<std::string> notes;
     if (!overlong.empty()) {
-        notes.push_back(LinesNote(overlong, "is", "are") + " longer than " + std::to_string(kMaxLine) +
-                        " characters: only the beginning was read, and saving writes what was read.");
+        notes.push_back(LinesNote(overlong, "is", "are") + " longer than " + std::to_string(QenStr::kMaxLine) +
+                        " characters: only the first " + std::to_string(QenStr::kMaxLine) + " were read.");
     }
-    if (!withNul.empty()) {
-        notes.push_back(LinesNote(withNul, "holds", "hold") +
-                        " a NUL byte: only what comes before it was read, and saving writes what was read.");
+    if (!withNul.empty())
+        notes.push_back(LinesNote(withNul, "holds", "hold") + " a NUL byte: only what comes before it was read.");
+    if (!notes.empty()) {
+        notes.back() += " A value cut there keeps its beginning, and a Custom mark after a cut name is lost. Saving "
+                        "writes what was read once every line fits in " + std::to_string(QenStr::kMaxLine) +
+                        " characters: a value that makes its line longer must be shortened first.";
     }
-    if (!withCarriageReturn.empty()) {
-        notes.push_back(LinesNote(withCarriageReturn, "holds", "hold") +
-                        " a carriage return that ends no line (a line ends in LF or CR LF): it was read as one "
-                        "line, of which only the first statement counts, and saving writes what was read.");
+    if (!returns.empty()) {
+        notes.push_back(LinesNote(returns, "holds", "hold") +
+                        " a carriage return that ends no line (lines end in LF or CR LF): each such line was read "
+                        "as one, of which only the first statement counts (none when it begins with a comment). "
+                        "Saving writes what was read.");
     }
+    return notes;
 }
 
 // A note naming the ids that more than one part has, with those parts' names; nothing when every id is unique.
@@ -357,8 +297,9 @@ std::string SharedIdsNote(const CSpindrelDoc& doc)
     if (shared > kNamed)
         listed += " and " + std::to_string(shared - kNamed) + " more";
     return (shared == 1 ? "Parts share an id: " : "Parts share ids: ") + listed +
-           ". The list finds a part by its id: a click, a drag or Trash on any of their rows takes the first of "
-           "them, and Torvane refuses a car whose parts share an id.";
+           ". Only the first part of an id can be edited here: a click, a drag or Trash on any of their rows takes "
+           "it. Torvane refuses a car whose parts share an id: give each part an id of its own in the file, by "
+           "hand.";
 }
 
 }  // namespace
@@ -370,7 +311,7 @@ std::string CSpecFile::Write(const CSpindrelDoc& doc, Form form) const
     AppendLine(text, ";-- Car specification file generated by Spindrel. --");
     AppendLine(text, ";----------- I dare you to edit this. ------------");
     AppendLine(text, "");
-    AppendCar(text, doc);
+    AppendCar(text, doc.CarName, doc.Car3dFile, doc.CarID, doc.CarMinSkill);
     for (const auto& [region, word] : kRegions) {
         AppendLine(text, "");
         AppendLine(text, std::string("; ") + word);
@@ -404,20 +345,7 @@ bool CSpecFile::Save(const QenStr& path, const CSpindrelDoc& doc, Form form, std
         return fail(why);
     const std::string text = Write(doc, form);
     const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-    ExactName exact(*target);
-    if (!exact.Claimed())
-        return fail(exact.Error());
-    ReplacingFile file;
-    if (!file.Open(target->string()))
-        return fail(file.Error());
-    // The writer takes '\' for a folder separator, as the tool chain's texts use it: a name holding one would be
-    // written elsewhere.
-    if (file.Target().lexically_normal() != target->lexically_normal())
-        return fail(target->string() + " cannot be written: a '\\' in a file name separates folders here");
-    if (!file.Write(bytes) || !file.Commit())
-        return fail(file.Error());
-    exact.Keep();
-    return true;
+    return WriteHostFileReplacing(*target, bytes, error);
 }
 
 bool CSpecFile::Load(const QenStr& path, CSpindrelDoc& doc) const
@@ -438,26 +366,23 @@ bool CSpecFile::Load(const QenStr& path, CSpindrelDoc& doc) const
 
 void CSpecFile::Read(std::istream& in, CSpindrelDoc& doc) const
 {
-    std::vector<std::string> notes;
-    std::string text;
-    if (in.good()) {
-        std::ostringstream all;
-        all << in.rdbuf();
-        text = std::move(all).str();
-    }
-    KeepWhatIsRead(text, notes);
-    std::istringstream lines(std::move(text));
+    LoneCarriageReturns watched(in.rdbuf());
+    std::istream lines(&watched);
+    lines.setstate(in.rdstate());
     SpecStatements statements(lines);
+    std::vector<std::string> notes;
     int partIndex = -1;
     CSpecPart* part = nullptr;
     bool toldOfExcess = false;
     while (statements.Next()) {
         const QenStr& keyword = statements.Key();
         QenStr& rest = statements.Rest();
+        const std::vector<SpecStatements::CutLine>& cuts = statements.Cuts();
+        const bool lineCut = !cuts.empty() && cuts.back().number == statements.LineNumber();
         if (keyword == "Car:") {
-            doc.CarName = ExtractQuoted(rest.NextTokenOf(QenStr::kQuotes, ""));
+            doc.CarName = ValueOf(rest.NextTokenOf(QenStr::kQuotes, ""), lineCut);
         } else if (keyword == "Car3dFile:") {
-            doc.Car3dFile = ExtractQuoted(rest.NextTokenOf(QenStr::kQuotes, ""));
+            doc.Car3dFile = ValueOf(rest.NextTokenOf(QenStr::kQuotes, ""), lineCut);
         } else if (keyword == "CarID:") {
             doc.CarID = rest.NextTokenOf(0, "");
         } else if (keyword == "CarMinSkill:") {
@@ -478,20 +403,22 @@ void CSpecFile::Read(std::istream& in, CSpindrelDoc& doc) const
             rest.NextTokenOf(0, "").ToInt(&part->Id);
         } else if (part != nullptr) {
             // Part statements before the first "Part#:", or after the last one read, have no part to go to.
-            ReadPartStatement(keyword, rest, *part);
+            ReadPartStatement(keyword, rest, lineCut, *part);
         }
     }
+    std::vector<std::string> report = CutNotes(statements.Cuts(), watched.Lines());
+    report.insert(report.end(), notes.begin(), notes.end());
     if (std::string shared = SharedIdsNote(doc); !shared.empty())
-        notes.push_back(std::move(shared));
-    if (notes.empty())
+        report.push_back(std::move(shared));
+    if (report.empty())
         return;
-    std::string report = notes[0];
-    for (size_t index = 1; index < notes.size(); ++index)
-        report += "\n\n" + notes[index];
-    doc.Report(report.c_str());
+    std::string text = report[0];
+    for (size_t index = 1; index < report.size(); ++index)
+        text += "\n\n" + report[index];
+    doc.Report(text.c_str());
 }
 
-std::string CSpecFile::Refusal(SpecField field, const QenStr& value, int storedLength)
+std::string CSpecFile::Refusal(SpecField field, const QenStr& value)
 {
     const FieldRule& rule = RuleOf(field);
     const std::string label = rule.label;
@@ -505,8 +432,6 @@ std::string CSpecFile::Refusal(SpecField field, const QenStr& value, int storedL
         return first != std::string_view::npos &&
                std::any_of(text.begin() + first, text.begin() + last + 1, isSpace);
     };
-    if (text.size() > static_cast<size_t>(std::max(rule.limit, storedLength)))
-        return "The " + label + " cannot be longer than " + std::to_string(rule.limit) + " characters.";
     switch (rule.content) {
     case Content::Quoted:
         if (holds([](char c) { return c == '"' || c == '\n' || c == '\r'; }))
@@ -541,8 +466,13 @@ const char* CSpecFile::Label(SpecField field)
 
 size_t CSpecFile::LongestLine(const CSpindrelDoc& doc)
 {
+    return LongestCarLine(doc.CarName, doc.Car3dFile, doc.CarID, doc.CarMinSkill);
+}
+
+size_t CSpecFile::LongestCarLine(const QenStr& name, const QenStr& file3d, const QenStr& id, int32_t minSkill)
+{
     std::string text;
-    AppendCar(text, doc);
+    AppendCar(text, name, file3d, id, minSkill);
     return LongestLineOf(text);
 }
 

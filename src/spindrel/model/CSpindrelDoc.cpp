@@ -23,11 +23,11 @@ bool Overlong(size_t before, size_t after)
     return after > static_cast<size_t>(QenStr::kMaxLine) && after > before;
 }
 
-// The end of a refusal for a value or a list that would make a line too long.
-std::string LineRefusal(size_t length)
+// The refusal of what (a field, the dependency list) when it would make a line of length characters.
+std::string LineRefusal(const char* what, size_t length)
 {
-    return " would make a line of " + std::to_string(length) + " characters; a line of the .spec text holds at most " +
-           std::to_string(QenStr::kMaxLine) + ".";
+    return std::string("The ") + what + " would make a line of " + std::to_string(length) +
+           " characters; a line of the .spec text holds at most " + std::to_string(QenStr::kMaxLine) + ".";
 }
 
 // Stores item at index. Inside the array the items from index on are carried one slot up until a null slot takes
@@ -71,38 +71,82 @@ bool CSpindrelDoc::SetPartText(CSpecPart& part, SpecField field, const QenStr& v
 
 bool CSpindrelDoc::Store(QenStr& target, SpecField field, const QenStr& value, const CSpecPart* part)
 {
-    if (const std::string refusal = CSpecFile::Refusal(field, value, target.Length()); !refusal.empty()) {
+    if (const std::string refusal = TextRefusal(part, field, value); !refusal.empty()) {
         Report(refusal.c_str());
         return false;
     }
     // Case matters here, though QenStr's equality ignores it: "hood" and "Hood" are different names.
-    if (std::string_view(target.c_str()) == value.c_str())
-        return true;
-    return ChangeWithinLine(part, target, value, CSpecFile::Label(field));
+    if (std::string_view(target.c_str()) != value.c_str()) {
+        target = value;
+        modified_ = true;
+    }
+    return true;
+}
+
+std::string CSpindrelDoc::TextRefusal(const CSpecPart* part, SpecField field, const QenStr& value) const
+{
+    if (std::string refusal = CSpecFile::Refusal(field, value); !refusal.empty())
+        return refusal;
+    if (part != nullptr) {
+        CSpecPart changed = *part;
+        QenStr* text = changed.Text(field);
+        if (text == nullptr)
+            return "Not a field of a part.";
+        *text = value;
+        return PartLineRefusal(*part, changed, CSpecFile::Label(field));
+    }
+    QenStr name = CarName;
+    QenStr file3d = Car3dFile;
+    QenStr id = CarID;
+    switch (field) {
+    case SpecField::CarName:
+        name = value;
+        break;
+    case SpecField::Car3dFile:
+        file3d = value;
+        break;
+    case SpecField::CarID:
+        id = value;
+        break;
+    default:
+        return "Not a field of the car.";
+    }
+    const size_t after = CSpecFile::LongestCarLine(name, file3d, id, CarMinSkill);
+    return Overlong(CSpecFile::LongestLine(*this), after) ? LineRefusal(CSpecFile::Label(field), after)
+                                                          : std::string();
 }
 
 bool CSpindrelDoc::SetRegion(CSpecPart& part, int32_t region)
 {
-    return part.Region == region || ChangeWithinLine(&part, part.Region, region, "region");
+    if (part.Region == region)
+        return true;
+    CSpecPart changed = part;
+    changed.Region = region;
+    return ChangePart(part, changed, "region");
 }
 
 bool CSpindrelDoc::SetCustom(CSpecPart& part, bool custom)
 {
-    return part.Custom == custom || ChangeWithinLine(&part, part.Custom, custom, "Custom mark");
+    if (part.Custom == custom)
+        return true;
+    CSpecPart changed = part;
+    changed.Custom = custom;
+    return ChangePart(part, changed, "Custom mark");
 }
 
-template <typename Value>
-bool CSpindrelDoc::ChangeWithinLine(const CSpecPart* part, Value& field, const Value& value, const char* what)
+std::string CSpindrelDoc::PartLineRefusal(const CSpecPart& part, const CSpecPart& changed, const char* what) const
 {
-    const Value before = field;
-    const size_t lineBefore = LongestLine(part);
-    field = value;
-    const size_t lineAfter = LongestLine(part);
-    if (Overlong(lineBefore, lineAfter)) {
-        field = before;
-        Report((std::string("The ") + what + LineRefusal(lineAfter)).c_str());
+    const size_t after = LongestLine(&changed);
+    return Overlong(LongestLine(&part), after) ? LineRefusal(what, after) : std::string();
+}
+
+bool CSpindrelDoc::ChangePart(CSpecPart& part, const CSpecPart& changed, const char* what)
+{
+    if (const std::string refusal = PartLineRefusal(part, changed, what); !refusal.empty()) {
+        Report(refusal.c_str());
         return false;
     }
+    part = changed;
     modified_ = true;
     return true;
 }
@@ -266,7 +310,7 @@ bool CSpindrelDoc::EditPair(CSpecPart& part, int32_t id, bool (CSpecPart::*edit)
             other->AttachDeps = otherBefore->AttachDeps;
             other->RemoveDeps = otherBefore->RemoveDeps;
         }
-        Report(("The dependency list" + LineRefusal(overlong)).c_str());
+        Report(LineRefusal("dependency list", overlong).c_str());
         return false;
     }
     if (edited || paired)

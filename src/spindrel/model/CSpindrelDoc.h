@@ -21,12 +21,15 @@ public:
     CSpindrelDoc(const CSpindrelDoc&) = delete;
     CSpindrelDoc& operator=(const CSpindrelDoc&) = delete;
 
-    // Stores a car text field (CarName, Car3dFile, CarID) or a text field of part unless the .spec text cannot
-    // carry the value, or the value would make a line longer than the reader keeps (in the form the document is
-    // saved in): then the field keeps its value, the shell shows why (naming the field) and the answer is false.
-    // A changed value marks the document modified.
+    // Stores a car text field (CarName, Car3dFile, CarID) or a text field of part unless TextRefusal refuses the
+    // value: then the field keeps its value, the shell shows why and the answer is false. A changed value marks
+    // the document modified.
     bool SetCarText(SpecField field, const QenStr& value);
     bool SetPartText(CSpecPart& part, SpecField field, const QenStr& value);
+    // Why the text field (of part, or of the car for a null part) cannot take the value, naming the field: the
+    // .spec text cannot carry it (CSpecFile::Refusal), or it would make a line longer than the reader keeps, in
+    // the form the document is saved in, that was not so already. Empty when it can. Changes nothing.
+    std::string TextRefusal(const CSpecPart* part, SpecField field, const QenStr& value) const;
     // The part's region and its custom mark, unless the change would make the part's record longer than a line
     // the reader keeps: then the part keeps its value, the shell shows why and the answer is false. A changed
     // value marks the document modified.
@@ -93,10 +96,11 @@ public:
 private:
     // part is the part the field belongs to, null for a car field.
     bool Store(QenStr& target, SpecField field, const QenStr& value, const CSpecPart* part);
-    // Sets field (of part, or of the car for a null part) to value unless that makes a line of the part or the
-    // car longer than the reader keeps, which is refused naming what (as "The <what> would make a line...").
-    template <typename Value>
-    bool ChangeWithinLine(const CSpecPart* part, Value& field, const Value& value, const char* what);
+    // Why part, changed so, would not fit the text: a line longer than the reader keeps that it did not have
+    // already, refused naming what (as "The <what> would make a line..."). Empty when it fits.
+    std::string PartLineRefusal(const CSpecPart& part, const CSpecPart& changed, const char* what) const;
+    // Makes part the changed one unless PartLineRefusal refuses; then the shell shows why and the answer is false.
+    bool ChangePart(CSpecPart& part, const CSpecPart& changed, const char* what);
     CSpecFile::Form SaveForm() const;
     // The longest line the part's statements take when saved, or with a null part the car's fields.
     size_t LongestLine(const CSpecPart* part) const;

@@ -232,6 +232,18 @@ void CPartListCtrl::ScrollToRow(int row)
     scrollTo(model()->index(row, 0));
 }
 
+void CPartListCtrl::SelectOnly(int row)
+{
+    const QModelIndexList selected = selectionModel()->selectedRows();
+    if (row < 0) {
+        if (!selected.isEmpty())
+            clearSelection();
+        return;
+    }
+    if (selected.size() != 1 || selected.front().row() != row)
+        selectRow(row);
+}
+
 void CPartListCtrl::FollowDrag(const QPoint& point)
 {
     dragPoint_ = point;

@@ -43,6 +43,8 @@ public:
     int DropRow() const { return highlighted_; }
     // Scrolls the row into sight.
     void ScrollToRow(int row);
+    // Selects the row alone, or no row for -1.
+    void SelectOnly(int row);
     void SetGridLines(bool on) { setShowGrid(on); }
 
 protected:

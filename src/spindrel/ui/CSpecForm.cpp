@@ -66,34 +66,50 @@ void FillWithFiles(QComboBox* combo, const QenStr& pattern)
         combo->addItem(FromSpec(name.c_str()));
 }
 
-// A value the document refused: the field shows the stored value again, with the cursor where the refused input
-// began.
-void ShowStored(QLineEdit* edit, const QenStr& stored)
-{
-    const qsizetype added = std::max<qsizetype>(0, edit->text().size() - stored.Length());
-    const qsizetype cursor = std::max<qsizetype>(0, edit->cursorPosition() - added);
-    edit->setText(FromSpec(stored));
-    edit->setCursorPosition(static_cast<int>(cursor));
-}
-
 }  // namespace
 
 void CSpecForm::LimitTo(QLineEdit* edit, SpecField field)
 {
-    // The stored value of the field the edit shows: the car's, or the current part's.
-    std::function<const QenStr*()> stored;
-    switch (field) {
-    case SpecField::CarName:
-        stored = [this] { return &doc_.CarName; };
-        break;
-    case SpecField::CarID:
-        stored = [this] { return &doc_.CarID; };
-        break;
-    default:
-        stored = [this, field] { return currentPart_ == nullptr ? nullptr : currentPart_->Text(field); };
-        break;
-    }
-    edit->setValidator(new SpecTextValidator(field, std::move(stored), edit));
+    const bool carField = field == SpecField::CarName || field == SpecField::CarID;
+    auto* validator = new SpecTextValidator(
+        field,
+        [this, field, carField](const QenStr& value) {
+            // A part's field takes nothing while no part is shown (it is disabled then).
+            if (!carField && currentPart_ == nullptr)
+                return std::string();
+            return doc_.TextRefusal(carField ? nullptr : currentPart_, field, value);
+        },
+        edit);
+    edit->setValidator(validator);
+    // The edit has refused what was typed or pasted, and still holds it: the reason is the document's. Showing a
+    // value is not typing.
+    connect(edit, &QLineEdit::inputRejected, this, [this, edit, validator] {
+        if (filling_)
+            return;
+        if (const std::string reason = validator->Refusal(edit->text()); !reason.empty())
+            doc_.Report(reason.c_str());
+    });
+}
+
+void CSpecForm::ShowText(QLineEdit* edit, SpecField field, const QenStr& value)
+{
+    const bool wasFilling = std::exchange(filling_, true);
+    // Set before the text, which it would otherwise cut, and never while the user types: it sets the text again,
+    // which would move the cursor to the end and clear the undo history. A longer value from a file shows whole
+    // and can be shortened, but typing does not take it past its own length.
+    edit->setMaxLength(std::max(CSpecFile::MaxLength(field), value.Length()));
+    edit->setText(FromSpec(value));
+    filling_ = wasFilling;
+}
+
+bool CSpecForm::TakesEdit(QLineEdit* edit, SpecField field, const QenStr& stored)
+{
+    // The edit refuses what the document would, unless the value it showed was one the document refuses (read
+    // from a file): then it lets every edit through, which shows the stored value again (the edit has told why).
+    if (edit->hasAcceptableInput())
+        return true;
+    ShowText(edit, field, stored);
+    return false;
 }
 
 CSpecForm::CSpecForm(CSpindrelDoc& doc, const SpindrelSettings& settings, Desktop& desktop,
@@ -291,8 +307,8 @@ void CSpecForm::Connect()
     for (const auto& [edit, field, stored] : {std::tuple(carNameEdit_, SpecField::CarName, &doc_.CarName),
                                               std::tuple(carIdEdit_, SpecField::CarID, &doc_.CarID)}) {
         connect(edit, &QLineEdit::textEdited, this, [this, edit, field, stored](const QString& text) {
-            if (!doc_.SetCarText(field, ToSpec(text)))
-                ShowStored(edit, *stored);
+            if (TakesEdit(edit, field, *stored))
+                doc_.SetCarText(field, ToSpec(text));
             MarkEdited();
         });
     }
@@ -314,12 +330,6 @@ void CSpecForm::Connect()
             return;
         currentRegion_ = tab;
         RefreshPartList();
-        partList_->clearSelection();
-        if (currentPart_ != nullptr) {
-            const int row = partList_->RowOfId(currentPart_->Id);
-            if (row >= 0)
-                partList_->selectRow(row);
-        }
     });
 }
 
@@ -343,8 +353,8 @@ void CSpecForm::PartTextEdited(QLineEdit* edit, int field)
     if (currentPart_ == nullptr)
         return;
     const SpecField specField = static_cast<SpecField>(field);
-    if (!doc_.SetPartText(*currentPart_, specField, ToSpec(edit->text())))
-        ShowStored(edit, *currentPart_->Text(specField));
+    if (TakesEdit(edit, specField, *currentPart_->Text(specField)))
+        doc_.SetPartText(*currentPart_, specField, ToSpec(edit->text()));
     MarkEdited();
 }
 
@@ -380,7 +390,7 @@ bool CSpecForm::FinishCostEdit(QLineEdit* edit, int field)
         *currentPart_->Text(specField) = before->value;
         doc_.SetModifiedFlag(before->modified);
     }
-    edit->setText(FromSpec(*currentPart_->Text(specField)));
+    ShowText(edit, specField, *currentPart_->Text(specField));
     MarkEdited();
     doc_.Report(CSpecFile::Refusal(specField, QenStr()).c_str());
     return false;
@@ -428,8 +438,8 @@ void CSpecForm::SetFlag(bool CSpecPart::*flag, bool on)
 void CSpecForm::ShowDocument()
 {
     filling_ = true;
-    carNameEdit_->setText(FromSpec(doc_.CarName));
-    carIdEdit_->setText(FromSpec(doc_.CarID));
+    ShowText(carNameEdit_, SpecField::CarName, doc_.CarName);
+    ShowText(carIdEdit_, SpecField::CarID, doc_.CarID);
     regionTabs_->setCurrentIndex(currentRegion_);
     RefreshPartList();
     partList_->clearSelection();
@@ -506,9 +516,9 @@ void CSpecForm::ShowCurrentPart()
     CSpecPart& part = *currentPart_;
     minCostBefore_.reset();
     maxCostBefore_.reset();
-    partNameEdit_->setText(FromSpec(part.Name));
-    minCostEdit_->setText(FromSpec(part.MinCost));
-    maxCostEdit_->setText(FromSpec(part.MaxCost));
+    ShowText(partNameEdit_, SpecField::Name, part.Name);
+    ShowText(minCostEdit_, SpecField::MinCost, part.MinCost);
+    ShowText(maxCostEdit_, SpecField::MaxCost, part.MaxCost);
     SetRegionRadio(part.Region);
     SetSpecialRadio(part.Special);
     vicCheck_->setChecked(part.VIC);
@@ -565,6 +575,9 @@ void CSpecForm::RefreshPartList()
             marks[3] = PartIcons::kSoundMark;
         partList_->SetRow(row++, part->Name.c_str(), PartImage(*part), part->Id, marks);
     }
+    // The highlighted row is the part the fields edit, so that Trash and the fields act on the part in sight;
+    // none when that part is not in the region shown.
+    partList_->SelectOnly(currentPart_ == nullptr ? -1 : partList_->RowOfId(currentPart_->Id));
 }
 
 void CSpecForm::LoadMeshNames()

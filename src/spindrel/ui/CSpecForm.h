@@ -33,9 +33,10 @@ std::optional<std::vector<std::string>> ReadObjectNames(const QenStr& path);
 // fields of the current part. Every edit goes straight into the document, which the form only points to; each
 // control writes back only its own field, and only when the user changes it (filling the controls writes
 // nothing). A field shows the whole stored value; typing stops at the field's limit, and the text as typed, its
-// cursor and its undo history stay the user's. A value the document refuses is reported by the document and the
-// control shows the stored value again; a cost field may stand blank while a new cost is typed, and is reported
-// only when the user leaves it for another control, getting back the cost it had before the edit.
+// cursor and its undo history stay the user's. A text field takes no input the document would refuse: the input
+// is not taken and the document's reason is shown. A cost field may stand blank while a new cost is typed, and
+// is reported only when the user leaves it for another control, getting back the cost it had before the edit.
+// The list highlights the part the fields edit, or nothing when that part is not in the region shown.
 // The form emits Edited after every edit so the window can show the modified mark.
 class CSpecForm : public QWidget {
     Q_OBJECT
@@ -108,8 +109,13 @@ private:
 
     void BuildLayout();
     void Connect();
-    // Gives the edit of a text field its validator, which reads the field's stored value.
+    // Gives the edit of a text field its validator, which asks the document whether it takes what is typed, and
+    // shows the document's reason for input the edit refuses.
     void LimitTo(QLineEdit* edit, SpecField field);
+    // Shows a stored value in the edit of its field, with the field's limit, or the value's length when longer.
+    void ShowText(QLineEdit* edit, SpecField field, const QenStr& value);
+    // Whether the edit's text as typed goes to the document; when not, the edit shows stored again.
+    bool TakesEdit(QLineEdit* edit, SpecField field, const QenStr& stored);
     // The 3D file, mesh and sound lists, from the document's folder.
     void FillFolderLists();
     void FillMeshCombo();

@@ -5,23 +5,36 @@
 
 #include "spindrel/ui/SpecText.h"
 
-SpecTextValidator::SpecTextValidator(SpecField field, std::function<const QenStr*()> stored, QObject* parent)
-    : QValidator(parent), field_(field), stored_(std::move(stored))
+SpecTextValidator::SpecTextValidator(SpecField field, std::function<std::string(const QenStr& value)> rule,
+                                     QObject* parent)
+    : QValidator(parent), field_(field), rule_(std::move(rule))
 {
 }
 
 QValidator::State SpecTextValidator::validate(QString& input, int&) const
 {
-    if (std::any_of(input.cbegin(), input.cend(), [](QChar c) { return c.unicode() > 0xFF; }))
-        return Invalid;
-    const QenStr* stored = stored_ ? stored_() : nullptr;
-    if (input.size() > std::max(CSpecFile::MaxLength(field_), stored == nullptr ? 0 : stored->Length()))
-        return Invalid;
+    return Takes(input, nullptr) ? Acceptable : Invalid;
+}
+
+std::string SpecTextValidator::Refusal(const QString& text) const
+{
+    std::string reason;
+    Takes(text, &reason);
+    return reason;
+}
+
+bool SpecTextValidator::Takes(const QString& text, std::string* reason) const
+{
+    if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() > 0xFF; }))
+        return false;
     const bool cost = field_ == SpecField::MinCost || field_ == SpecField::MaxCost;
-    // The length is checked above; here only what the cost holds.
-    if (cost && !IsBlank(input) && !CSpecFile::Refusal(field_, ToSpec(input), static_cast<int>(input.size())).empty())
-        return Invalid;
-    return Acceptable;
+    if ((cost && IsBlank(text)) || !rule_)
+        return true;
+    std::string why = rule_(ToSpec(text));
+    const bool taken = why.empty();
+    if (reason != nullptr)
+        *reason = std::move(why);
+    return taken;
 }
 
 bool SpecTextValidator::IsBlank(const QString& text)

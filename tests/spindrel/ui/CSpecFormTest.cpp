@@ -9,9 +9,7 @@
 #include <QRadioButton>
 #include <QTabBar>
 
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -250,11 +248,60 @@ TEST_F(CSpecFormTest, RefusedValuesAreReportedAndTheControlShowsTheStoredValue)
     EXPECT_STREQ(Doc().FindPart(1)->Name.c_str(), "Block 2");
     EXPECT_EQ(List().item(0, 0)->text(), QStringLiteral("Block 2"));
 
-    // A cost refuses a comma as it is typed, without a message.
+    // A cost refuses a comma as it is typed, saying why.
     QTest::keyClicks(Form().MaxCostEdit(), ",");
     EXPECT_STREQ(Doc().FindPart(1)->MaxCost.c_str(), "100");
     EXPECT_EQ(Form().MaxCostEdit()->text(), QStringLiteral("100"));
-    EXPECT_EQ(desktop.messages.size(), 1u);
+    ASSERT_EQ(desktop.messages.size(), 2u);
+    EXPECT_EQ(desktop.messages[1].text, QStringLiteral("The maximum cost must be one word without a comma."));
+}
+
+// A character the document would refuse is not taken, and the document's reason is shown; the text typed around
+// it, the cursor and the undo history stay: Ctrl+Z takes back the whole typing, refused key and all.
+TEST_F(CSpecFormTest, ARefusedCharacterKeepsTheTextTheCursorAndTheUndo)
+{
+    const struct {
+        const char* name;
+        std::function<QLineEdit*(CSpecForm&)> field;
+        const char* before;
+        char refused;
+        const char* typed;  // what the keys around the refused one make of the value
+        const char* message;
+    } cases[] = {
+        {"part name", [](CSpecForm& form) { return form.PartNameEdit(); }, "Starter", '"', "abcStarter",
+         "The part name cannot hold a double quote or a line break."},
+        {"car name", [](CSpecForm& form) { return form.CarNameEdit(); }, "Rig", '"', "abcRig",
+         "The car name cannot hold a double quote or a line break."},
+        {"car ID", [](CSpecForm& form) { return form.CarIdEdit(); }, "12", ' ', "abc12", "The car ID cannot hold a blank."},
+        {"maximum cost", [](CSpecForm& form) { return form.MaxCostEdit(); }, "40", ',', "abc40",
+         "The maximum cost must be one word without a comma."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        desktop.messages.clear();
+        Open();
+        OpenSpec("car/Rig.spec", kRigSpec);
+        Activate();
+        ClickCell(1, 0);  // the starter
+        QLineEdit* edit = c.field(Form());
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_Home);
+        QTest::keyClicks(edit, "ab");
+        QTest::keyClick(edit, c.refused);
+        ASSERT_EQ(desktop.messages.size(), 1u);
+        EXPECT_EQ(desktop.messages[0].text, QString::fromLatin1(c.message));
+        EXPECT_EQ(edit->cursorPosition(), 2);
+        QTest::keyClicks(edit, "c");
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.typed));
+        QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.before));
+        QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(desktop.messages.size(), 1u);
+        ASSERT_TRUE(frame->OnSave());
+        EXPECT_EQ(CSpecFile().Write(Doc(), CSpecFile::Form::Long), folder.ReadFile("car/Rig.spec"));
+        EXPECT_NE(folder.ReadFile("car/Rig.spec").find(c.typed), std::string::npos);
+    }
 }
 
 // Every byte from 0x20 to 0xFF shows as the character of that number, and a value the user did not edit is
@@ -362,13 +409,17 @@ TEST_F(CSpecFormTest, CostsAreTypedFreelyAndAnEmptyOneIsReportedOnLeaving)
     EXPECT_STREQ(Doc().FindPart(2)->MaxCost.c_str(), "4");
     QTest::keyClicks(max, "70");
     EXPECT_STREQ(Doc().FindPart(2)->MaxCost.c_str(), "70");
-    // A comma and a blank inside the cost are refused as they are typed.
+    // A comma and a blank inside the cost are refused as they are typed, each saying why.
     QTest::keyClicks(max, ",5");
     EXPECT_EQ(max->text(), QStringLiteral("705"));
     QTest::keyClick(max, Qt::Key_Backspace);
     QTest::keyClick(max, Qt::Key_Left);
     QTest::keyClick(max, Qt::Key_Space);
     EXPECT_EQ(max->text(), QStringLiteral("70"));
+    ASSERT_EQ(desktop.messages.size(), 2u);
+    for (const FakeDesktop::Shown& shown : desktop.messages)
+        EXPECT_EQ(shown.text, QStringLiteral("The maximum cost must be one word without a comma."));
+    desktop.messages.clear();
     QTest::keyClick(max, Qt::Key_Tab);
     EXPECT_NE(QApplication::focusWidget(), max);
     EXPECT_TRUE(desktop.messages.empty());
@@ -469,8 +520,7 @@ TEST_F(CSpecFormTest, EachControlWritesOnlyItsOwnField)
 // block's and the starter's. A part whose region changed keeps its id, which its old region's next part passes.
 TEST_F(CSpecFormTest, NewPartGetsAnIdNoOtherPartHas)
 {
-    std::ifstream sample(QR_SOURCE_DIR "/examples/Data/Cars/Cobra/Cobra.spec", std::ios::binary);
-    const std::string cobra{std::istreambuf_iterator<char>(sample), std::istreambuf_iterator<char>()};
+    const std::string cobra = CobraSpec();
     ASSERT_FALSE(cobra.empty());
     Open();
     OpenSpec("Cobra/Cobra.spec", cobra);
@@ -527,6 +577,39 @@ TEST_F(CSpecFormTest, NewPartGetsAnIdNoOtherPartHas)
     QTest::mouseClick(Form().RegionRadio(CSpecPart::kBody), Qt::LeftButton);
     QTest::mouseClick(Form().NewPartButton(), Qt::LeftButton);
     EXPECT_EQ(RowIds(), (std::vector<int32_t>{101, 105}));
+}
+
+// The highlighted row is the part the fields edit. On the sample, the starter motor moved to the body by its radio
+// leaves the engine list with no row highlighted (the engine block's row, which takes its place, is not), so Trash
+// asks about the part the fields show; the body tab highlights the starter motor's row, and the engine tab none.
+TEST_F(CSpecFormTest, TheHighlightedRowIsThePartTheFieldsEdit)
+{
+    Open();
+    OpenSpec("Cobra/Cobra.spec", CobraSpec());
+    Activate();
+    ClickCell(1, 0);
+    ASSERT_STREQ(Form().CurrentPart()->Name.c_str(), "Starter motor");
+    EXPECT_EQ(RowsDrawnSelected(), std::vector<int>{1});
+
+    QTest::mouseClick(Form().RegionRadio(CSpecPart::kBody), Qt::LeftButton);
+    EXPECT_EQ(RowIds(), std::vector<int32_t>{101});
+    EXPECT_TRUE(RowsDrawnSelected().empty());
+    EXPECT_TRUE(List().selectionModel()->selectedRows().isEmpty());
+    EXPECT_EQ(Form().PartNameEdit()->text(), QStringLiteral("Starter motor"));
+    desktop.yesNo = {false};
+    QTest::mouseClick(Form().TrashButton(), Qt::LeftButton);
+    ASSERT_EQ(desktop.questions.size(), 1u);
+    EXPECT_EQ(desktop.questions[0].text,
+              QStringLiteral("Are you sure you want to completely delete this part (Starter motor) ?"));
+
+    QTest::mouseClick(Form().RegionTabs(), Qt::LeftButton, Qt::NoModifier,
+                      Form().RegionTabs()->tabRect(CSpecPart::kBody).center());
+    EXPECT_EQ(RowIds(), (std::vector<int32_t>{102, 201}));
+    EXPECT_EQ(RowsDrawnSelected(), std::vector<int>{0});
+    QTest::mouseClick(Form().RegionTabs(), Qt::LeftButton, Qt::NoModifier,
+                      Form().RegionTabs()->tabRect(CSpecPart::kEngine).center());
+    EXPECT_TRUE(RowsDrawnSelected().empty());
+    EXPECT_EQ(Form().CurrentPart(), Doc().FindPart(102));
 }
 
 TEST_F(CSpecFormTest, TrashDeletesOnlyOnYes)
@@ -648,7 +731,7 @@ TEST_F(CSpecFormEdgeTest, ARecordThatWouldNotFitItsLineIsRefused)
 }
 
 // A value longer than its field's limit (written by hand, or by an older editor) shows whole, can be shortened
-// one character at a time, and never grows.
+// one character at a time, and never grows past the length it was shown with.
 TEST_F(CSpecFormEdgeTest, AValueLongerThanItsFieldShowsWhole)
 {
     const std::string longName = std::string(128, 'x') + std::string(64, 'y');
@@ -668,10 +751,38 @@ TEST_F(CSpecFormEdgeTest, AValueLongerThanItsFieldShowsWhole)
         const std::string shorter = value.substr(0, value.size() - 1);
         EXPECT_EQ(std::string(stored->c_str()), shorter);
         QTest::keyClicks(edit, "12");
-        EXPECT_EQ(std::string(stored->c_str()), shorter);
-        EXPECT_EQ(edit->text().toStdString(), shorter);
+        EXPECT_EQ(std::string(stored->c_str()), shorter + "1");
+        EXPECT_EQ(edit->text().toStdString(), shorter + "1");
     }
     EXPECT_TRUE(desktop.messages.empty());
+}
+
+// Undo and redo of a value longer than its field's limit, read from a file: a part name of 1,009 characters (its
+// line, "Name: " and the quotes and " Stock" besides, is the 1,023 a line holds) shortened by one comes back whole
+// and goes again, without a message, and the value saved is the one in the field.
+TEST_F(CSpecFormEdgeTest, UndoGivesBackAValueLongerThanItsField)
+{
+    const std::string name(1009, 'L');
+    Open();
+    OpenSpec("car/Rig.spec", "Part#: 0001\r\nName: \"" + name + "\" Stock\r\nRegion: Engine\r\nMeshName: \"\"\r\n"
+                             "CostRange: 10, 100\r\n");
+    Activate();
+    ClickCell(0, 0);
+    QLineEdit* edit = Form().PartNameEdit();
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTest::keyClick(edit, Qt::Key_End);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_EQ(Doc().FindPart(1)->Name.Length(), 1008);
+    QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(edit->text().toStdString(), name);
+    EXPECT_EQ(std::string(Doc().FindPart(1)->Name.c_str()), name);
+    QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(edit->text().size(), 1008);
+    QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(edit->text().size(), 1009);
+    EXPECT_TRUE(desktop.messages.empty());
+    ASSERT_TRUE(frame->OnSave());
+    EXPECT_NE(folder.ReadFile("car/Rig.spec").find("Name: \"" + name + "\" Stock\r\n"), std::string::npos);
 }
 
 // A cost backspaced to empty and left gets back the cost from before the edit, not what its first keystroke left.

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <deque>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -236,6 +239,29 @@ protected:
         const int inIcon = PixelsOf(icon, icon.rect(), colour);
         return inIcon > 0 && PixelsOf(shown, cell, colour) == inIcon;
     }
+    // The rows drawn in the selection's colour, read from a picture of the list as drawn: the right end of each
+    // name cell in sight, which no text or icon covers. The style may shade the colour a little.
+    std::vector<int> RowsDrawnSelected()
+    {
+        const QImage shown = List().viewport()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QPalette palette = List().palette();
+        std::vector<int> rows;
+        for (int row = 0; row < List().rowCount(); ++row) {
+            const QRect cell = List().visualRect(List().model()->index(row, 0));
+            const QPoint end(cell.right() - 2, cell.center().y());
+            if (!shown.rect().contains(end))
+                continue;
+            const QRgb pixel = shown.pixel(end);
+            const auto near = [pixel](QColor colour) {
+                return std::abs(qRed(pixel) - colour.red()) <= 8 && std::abs(qGreen(pixel) - colour.green()) <= 8 &&
+                       std::abs(qBlue(pixel) - colour.blue()) <= 8;
+            };
+            if (near(palette.color(QPalette::Active, QPalette::Highlight)) ||
+                near(palette.color(QPalette::Inactive, QPalette::Highlight)))
+                rows.push_back(row);
+        }
+        return rows;
+    }
     static QRgb MostCommonOpaqueColour(const QImage& image)
     {
         std::map<QRgb, int> counts;
@@ -284,6 +310,13 @@ protected:
     std::vector<std::string> meshReads;
     std::unique_ptr<CMainFrame> frame;
 };
+
+// The sample car's text, as the examples folder holds it.
+inline std::string CobraSpec()
+{
+    std::ifstream sample(QR_SOURCE_DIR "/examples/Data/Cars/Cobra/Cobra.spec", std::ios::binary);
+    return {std::istreambuf_iterator<char>(sample), std::istreambuf_iterator<char>()};
+}
 
 // Four engine parts and one body part in a saved car of the temporary folder.
 inline const char* kRigSpec =
