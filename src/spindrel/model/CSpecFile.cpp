@@ -223,43 +223,53 @@ const char* SeparatorOf(CSpecFile::Form form)
 }
 
 // "Line 4 of the file " + one, or "Lines 1, 2 and 4 of the file " + many: the first few numbers, then how many
-// more.
-std::string LinesNote(const std::vector<int>& lines, const char* one, const char* many)
+// more of count in all.
+std::string LinesNote(const std::vector<int>& first, int count, const char* one, const char* many)
 {
-    constexpr size_t kNamed = 5;
-    std::string text = lines.size() == 1 ? "Line " : "Lines ";
-    for (size_t index = 0; index < std::min(lines.size(), kNamed); ++index) {
+    std::string text = count == 1 ? "Line " : "Lines ";
+    const int named = std::min(count, static_cast<int>(LoneCarriageReturns::kKept));
+    for (int index = 0; index < named; ++index) {
         if (index > 0)
-            text += index + 1 == lines.size() ? " and " : ", ";
-        text += std::to_string(lines[index]);
+            text += index + 1 == count ? " and " : ", ";
+        text += std::to_string(first[static_cast<size_t>(index)]);
     }
-    if (lines.size() > kNamed)
-        text += " and " + std::to_string(lines.size() - kNamed) + " more";
-    return text + " of the file " + (lines.size() == 1 ? one : many);
+    if (count > named)
+        text += " and " + std::to_string(count - named) + " more";
+    return text + " of the file " + (count == 1 ? one : many);
 }
 
 // The notes on the lines the reader did not take as they stand: cut for their length, cut at a NUL byte, or
 // holding a carriage return that ends no line. Empty when there are none.
-std::vector<std::string> CutNotes(const std::vector<SpecStatements::CutLine>& cuts, const std::vector<int>& returns)
+std::vector<std::string> CutNotes(const std::vector<SpecStatements::CutLine>& cuts, const LoneCarriageReturns& returns)
 {
     std::vector<int> overlong;
     std::vector<int> withNul;
-    for (const SpecStatements::CutLine& cut : cuts)
-        (cut.cause == QenStr::LineCut::kAtNul ? withNul : overlong).push_back(cut.number);
-    std::vector<std::string> notes;
-    if (!overlong.empty()) {
-        notes.push_back(LinesNote(overlong, "is", "are") + " longer than " + std::to_string(QenStr::kMaxLine) +
-                        " characters: only the first " + std::to_string(QenStr::kMaxLine) + " were read.");
+    int overlongCount = 0;
+    int withNulCount = 0;
+    for (const SpecStatements::CutLine& cut : cuts) {
+        const bool atNul = cut.cause == QenStr::LineCut::kAtNul;
+        std::vector<int>& lines = atNul ? withNul : overlong;
+        if (lines.size() < LoneCarriageReturns::kKept)
+            lines.push_back(cut.number);
+        ++(atNul ? withNulCount : overlongCount);
     }
-    if (!withNul.empty())
-        notes.push_back(LinesNote(withNul, "holds", "hold") + " a NUL byte: only what comes before it was read.");
+    std::vector<std::string> notes;
+    if (overlongCount > 0) {
+        notes.push_back(LinesNote(overlong, overlongCount, "is", "are") + " longer than " +
+                        std::to_string(QenStr::kMaxLine) + " characters: only the first " +
+                        std::to_string(QenStr::kMaxLine) + " were read.");
+    }
+    if (withNulCount > 0) {
+        notes.push_back(LinesNote(withNul, withNulCount, "holds", "hold") +
+                        " a NUL byte: only what comes before it was read.");
+    }
     if (!notes.empty()) {
         notes.back() += " A value cut there keeps its beginning, and a Custom mark after a cut name is lost. Saving "
                         "writes what was read once every line fits in " + std::to_string(QenStr::kMaxLine) +
                         " characters: a value that makes its line longer must be shortened first.";
     }
-    if (!returns.empty()) {
-        notes.push_back(LinesNote(returns, "holds", "hold") +
+    if (returns.Count() > 0) {
+        notes.push_back(LinesNote(returns.FirstLines(), returns.Count(), "holds", "hold") +
                         " a carriage return that ends no line (lines end in LF or CR LF): each such line was read "
                         "as one, of which only the first statement counts (none when it begins with a comment). "
                         "Saving writes what was read.");
@@ -406,7 +416,7 @@ void CSpecFile::Read(std::istream& in, CSpindrelDoc& doc) const
             ReadPartStatement(keyword, rest, lineCut, *part);
         }
     }
-    std::vector<std::string> report = CutNotes(statements.Cuts(), watched.Lines());
+    std::vector<std::string> report = CutNotes(statements.Cuts(), watched);
     report.insert(report.end(), notes.begin(), notes.end());
     if (std::string shared = SharedIdsNote(doc); !shared.empty())
         report.push_back(std::move(shared));
