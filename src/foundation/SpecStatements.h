@@ -38,6 +38,8 @@ public:
     const QenStr& Key() const { return key_; }
     // What follows the key on its line; the caller takes the statement's values from its front.
     QenStr& Rest() { return rest_; }
+    // The number of the line the statement is on, from 1.
+    int LineNumber() const { return lineNumber_; }
     // The lines read so far that were not kept whole, in order, each with its cause.
     const std::vector<CutLine>& Cuts() const { return cuts_; }
     // The numbers of those that were longer than QenStr::kMaxLine characters, in order.

@@ -65,12 +65,17 @@ ReplacingFile::~ReplacingFile()
 
 bool ReplacingFile::Open(std::string_view windowsPath)
 {
+    return OpenHostPath(HostPathForWriting(windowsPath));
+}
+
+bool ReplacingFile::OpenHostPath(const fs::path& hostPath)
+{
     Discard();
     error_.clear();
     written_ = 0;
-    target_ = HostPathForWriting(windowsPath);
+    target_ = hostPath;
     if (target_.empty() || !target_.has_filename())
-        return Fail("cannot create \"" + std::string(windowsPath) + "\": not a file name");
+        return Fail("cannot create \"" + target_.string() + "\": not a file name");
     // The rename would put the file in place of a folder (or of the folder a link names); the folder stays.
     if (std::error_code unknown; fs::is_directory(target_, unknown))
         return Fail("cannot replace " + target_.string() + ": it is a folder");
@@ -245,8 +250,13 @@ void ReplacingFile::Discard()
 
 bool WriteFileReplacing(std::string_view windowsPath, std::span<const uint8_t> bytes, std::string* error)
 {
+    return WriteHostFileReplacing(HostPathForWriting(windowsPath), bytes, error);
+}
+
+bool WriteHostFileReplacing(const fs::path& hostPath, std::span<const uint8_t> bytes, std::string* error)
+{
     ReplacingFile file;
-    if (file.Open(windowsPath) && file.Write(bytes) && file.Commit())
+    if (file.OpenHostPath(hostPath) && file.Write(bytes) && file.Commit())
         return true;
     if (error)
         *error = file.Error();

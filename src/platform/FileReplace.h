@@ -31,7 +31,12 @@ public:
     ReplacingFile& operator=(const ReplacingFile&) = delete;
     ~ReplacingFile();
 
+    // Opens at the host path a path text of the tool chain names (HostPath.h: components matched without regard
+    // to case, '\' and '/' both separating).
     bool Open(std::string_view windowsPath);
+    // Opens at a host path as it stands: one the user chose, or one a symbolic link names. Its components are
+    // taken exactly, and a '\' is a character of a name like any other.
+    bool OpenHostPath(const std::filesystem::path& hostPath);
     // Appends the bytes.
     bool Write(std::span<const uint8_t> bytes);
     // Overwrites bytes already written, from offset on (offset + size at most the bytes written so far).
@@ -71,5 +76,8 @@ private:
     std::vector<std::string> leftTemporaries_;
 };
 
-// Replaces the file at windowsPath by the bytes; on failure returns false and, when error is given, stores why.
+// Replaces the file at windowsPath (a path text of the tool chain), or at hostPath as it stands, by the bytes; on
+// failure returns false and, when error is given, stores why.
 bool WriteFileReplacing(std::string_view windowsPath, std::span<const uint8_t> bytes, std::string* error = nullptr);
+bool WriteHostFileReplacing(const std::filesystem::path& hostPath, std::span<const uint8_t> bytes,
+                            std::string* error = nullptr);

@@ -87,6 +87,40 @@ TEST_F(FileReplaceTest, ReportsAFileThatCannotBeCreated)
     EXPECT_TRUE(fs::is_directory(folder.Path() / "Data/Decals/P.dpk"));
 }
 
+// A host path as it stands names its file exactly: a name that differs from a file there only in case is another
+// file, a '\' is part of a name, and a folder is not found by its name in another case. The files already there
+// keep their bytes.
+TEST_F(FileReplaceTest, AHostPathIsWrittenAsItStands)
+{
+    folder.WriteFile("Cars/Cobra.spec", "cobra");
+    folder.WriteFile("Cars/Van.spec", "van");
+    const struct {
+        const char* name;
+        const char* path;
+        const char* written;  // null when the write fails
+    } cases[] = {
+        {"a name differing only in case", "Cars/COBRA.spec", "COBRA.spec"},
+        {"a backslash in a name", "Cars/Rig\\Van.spec", "Rig\\Van.spec"},
+        {"the existing name", "Cars/Van.spec", "Van.spec"},
+        {"a folder named in another case", "CARS/Rig.spec", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        const bool written = WriteHostFileReplacing(folder.Path() / c.path, BytesOf(c.name), &error);
+        EXPECT_EQ(written, c.written != nullptr) << error;
+        if (c.written != nullptr) {
+            EXPECT_EQ(folder.ReadFile(std::string("Cars/") + c.written), c.name);
+        } else {
+            EXPECT_NE(error.find("CARS"), std::string::npos) << error;
+        }
+    }
+    EXPECT_EQ(folder.ReadFile("Cars/Cobra.spec"), "cobra");
+    EXPECT_EQ(FolderNames(folder.Path() / "Cars"),
+              (std::vector<std::string>{"COBRA.spec", "Cobra.spec", "Rig\\Van.spec", "Van.spec"}));
+    EXPECT_EQ(FolderNames(folder.Path()), std::vector<std::string>{"Cars"});
+}
+
 TEST_F(FileReplaceTest, UncommittedFileLeavesTheTargetWhole)
 {
     folder.WriteFile("Data/Jobs/Pack.jpk", "previous pack");

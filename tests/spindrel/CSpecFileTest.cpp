@@ -13,6 +13,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "spindrel/FakeShell.h"
@@ -22,6 +23,11 @@
 namespace {
 
 const std::filesystem::path kSamples = std::filesystem::path(QR_SOURCE_DIR) / "tests" / "data" / "spec";
+
+// What the note on lines cut for their length or at a NUL byte says of the values cut there.
+const std::string kCutValues = " A value cut there keeps its beginning, and a Custom mark after a cut name is lost. "
+                               "Saving writes what was read once every line fits in 1023 characters: a value that "
+                               "makes its line longer must be shortened first.";
 
 std::string ReadSample(const char* name)
 {
@@ -396,20 +402,21 @@ TEST_F(CSpecFileTest, LineEnds)
 
 TEST_F(CSpecFileTest, OverlongLinesAreCutAndReadingGoesOn)
 {
-    // The record runs past the line limit inside the quoted name: the name loses its closing quote (a text with
-    // one quote reads as empty), the custom marker is cut off, and the next line is read as usual.
+    // The record runs past the line limit inside the quoted name: the name keeps its beginning (what follows the
+    // opening quote in the 1,023 characters read), the custom marker is cut off, and the next line is read as
+    // usual.
     const std::string text = ";" + std::string(5000, '-') + "\n" + "Part#: 0007 / Name: \"" + std::string(1100, 'x') +
                              "\" Custom\nRegion: Engine\n" + std::string(3000, 'y') + "\nCar: \"After\"\n";
     ReadText(text, doc);
     EXPECT_STREQ(doc.CarName.c_str(), "After");
     CSpecPart expected(7);
-    expected.Name = "";
+    expected.Name = std::string(1023 - 21, 'x').c_str();  // after "Part#: 0007 / Name: \""
     expected.Region = CSpecPart::kEngine;
     ExpectSameParts({expected}, doc);
     // The user is told which lines were cut, by number.
     ASSERT_EQ(shell.warnings.size(), 1u);
     EXPECT_EQ(shell.warnings[0].first, "Lines 1, 2 and 4 of the file are longer than 1023 characters: only the "
-                                       "beginning was read, and saving writes what was read.");
+                                       "first 1023 were read." + kCutValues);
 }
 
 TEST_F(CSpecFileTest, CutLinesAreNamedByNumber)
@@ -419,21 +426,157 @@ TEST_F(CSpecFileTest, CutLinesAreNamedByNumber)
     const struct {
         const char* name;
         std::string text;
-        const char* warning;  // null for none
+        std::string warning;  // empty for none
     } cases[] = {
-        {"none cut", whole + "CarID: 1\r\n", nullptr},
-        {"one", whole + cut, "Line 2 of the file is longer than 1023 characters: only the beginning was read, and "
-                             "saving writes what was read."},
+        {"none cut", whole + "CarID: 1\r\n", ""},
+        {"one", whole + cut, "Line 2 of the file is longer than 1023 characters: only the first 1023 were read." +
+                                 kCutValues},
         {"more than five", cut + cut + "\n" + cut + cut + cut + cut + cut,
-         "Lines 1, 2, 4, 5, 6 and 2 more of the file are longer than 1023 characters: only the beginning was "
-         "read, and saving writes what was read."},
+         "Lines 1, 2, 4, 5, 6 and 2 more of the file are longer than 1023 characters: only the first 1023 were "
+         "read." + kCutValues},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         shell.warnings.clear();
         CSpindrelDoc read(shell);
         ReadText(c.text, read);
-        if (c.warning == nullptr) {
+        if (c.warning.empty()) {
+            EXPECT_TRUE(shell.warnings.empty());
+        } else {
+            ASSERT_EQ(shell.warnings.size(), 1u);
+            EXPECT_EQ(shell.warnings[0].first, c.warning);
+        }
+    }
+}
+
+// A line the reader does not take as it stands is named on reading, and what is kept is what the message says: a
+// NUL byte ends what is read of its line, a quoted value cut by that or by the line's length keeps its beginning,
+// and a carriage return that ends no line leaves one line, of which the first statement counts.
+TEST_F(CSpecFileTest, LinesNotReadAsTheyStandAreNamed)
+{
+    using namespace std::string_literals;
+    const std::string cutNote = " longer than 1023 characters: only the first 1023 were read.";
+    const std::string nulNote = " a NUL byte: only what comes before it was read.";
+    const std::string returnNote = " a carriage return that ends no line (lines end in LF or CR LF): each such line "
+                                   "was read as one, of which only the first statement counts (none when it begins "
+                                   "with a comment). Saving writes what was read.";
+    const struct {
+        const char* name;
+        std::string text;
+        std::string carName;
+        const char* carId;
+        std::string partName;  // empty when the text has no part
+        std::string warning;   // empty for none
+    } cases[] = {
+        {"a NUL byte in a quoted name", "Car: \"Rig\"\r\nPart#: 0001\r\nName: \"Big\0Car\" Custom\r\nRegion: Engine\r\n"s,
+         "Rig", "0", "Big", "Line 3 of the file holds" + nulNote + kCutValues},
+        {"a NUL byte in the car's name", "Car: \"Co\0bra\"\r\nCarID: 7\r\n"s, "Co", "7", "",
+         "Line 1 of the file holds" + nulNote + kCutValues},
+        {"NUL bytes after values", "Car: \"Rig\"\0 \"x\"\r\nCarID: 12\0 3\r\n"s, "Rig", "12", "",
+         "Lines 1 and 2 of the file hold" + nulNote + kCutValues},
+        // A whole line whose quote is never closed reads as Torvane reads it: nothing.
+        {"a quote never closed", "Car: \"Rig\r\nCarID: 7\r\n", "", "7", "", ""},
+        {"lines that end in a carriage return alone", "Car: \"Rig\"\rCarID: 12\rPart#: 0001\rName: \"Hood\"\r", "Rig",
+         "0", "", "Line 1 of the file holds" + returnNote},
+        {"lines that end in a carriage return alone, a comment first", ";-- Spindrel\rCar: \"Rig\"\rCarID: 12\r",
+         "Earlier", "0", "", "Line 1 of the file holds" + returnNote},
+        {"a carriage return inside a line", "Car: \"Rig\"\r\nCarID: 12\r7\r\n", "Rig", "12", "",
+         "Line 2 of the file holds" + returnNote},
+        {"carriage returns before the line end", "Car: \"Rig\"\r\r\nCarID: 12\r\r\r\n", "Rig", "12", "", ""},
+        {"a name cut by the line's length", "Part#: 0001\r\nName: \"" + std::string(2000, 'n') + "\" Custom\r\n",
+         "Earlier", "0", std::string(1023 - 7, 'n'), "Line 2 of the file is" + cutNote + kCutValues},
+        // The cut leaves the opening quote as the line's last character: the value keeps nothing.
+        {"a cut just after the opening quote", "Car:" + std::string(1018, ' ') + "\"" + std::string(10, 'c') +
+                                                    "\"\r\nCarID: 5\r\n",
+         "", "5", "", "Line 1 of the file is" + cutNote + kCutValues},
+        {"every kind, in one message", ";" + std::string(1100, '-') + "\r\nCarID: 1\0 2\r\nCar: \"A\"\rB\r\n"s, "A",
+         "1", "",
+         "Line 1 of the file is" + cutNote + "\n\nLine 2 of the file holds" + nulNote + kCutValues +
+             "\n\nLine 3 of the file holds" + returnNote},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        shell.warnings.clear();
+        CSpindrelDoc read(shell);
+        read.CarName = "Earlier";
+        read.CarID = "0";
+        ReadText(c.text, read);
+        EXPECT_EQ(std::string(read.CarName.c_str()), c.carName);
+        EXPECT_STREQ(read.CarID.c_str(), c.carId);
+        if (c.partName.empty()) {
+            EXPECT_EQ(read.Parts.Count(), 0u);
+        } else {
+            ASSERT_EQ(read.Parts.Count(), 1u);
+            EXPECT_EQ(std::string(read.Parts[0]->Name.c_str()), c.partName);
+            EXPECT_FALSE(read.Parts[0]->Custom);
+        }
+        if (c.warning.empty()) {
+            EXPECT_TRUE(shell.warnings.empty());
+        } else {
+            ASSERT_EQ(shell.warnings.size(), 1u);
+            EXPECT_EQ(shell.warnings[0].first, c.warning);
+        }
+    }
+}
+
+// Megabytes of lines with a NUL byte inside a quoted name: each name keeps its beginning, and one message names
+// the first five lines and counts the rest.
+TEST_F(CSpecFileTest, MegabytesOfLinesWithNulBytes)
+{
+    std::string text;
+    constexpr int kParts = 20000;
+    for (int id = 1; id <= kParts; ++id) {
+        text += "Part#: " + std::to_string(id) + "\r\nName: \"Part " + std::to_string(id);
+        text += '\0';
+        text += std::string(190, 'x') + "\" Custom\r\n";
+    }
+    ASSERT_GT(text.size(), 4'000'000u);
+    ReadText(text, doc);
+    ASSERT_EQ(doc.Parts.Count(), 4096u);
+    EXPECT_STREQ(doc.Parts[0]->Name.c_str(), "Part 1");
+    EXPECT_STREQ(doc.Parts[4095]->Name.c_str(), "Part 4096");
+    EXPECT_FALSE(doc.Parts[4095]->Custom);
+    ASSERT_EQ(shell.warnings.size(), 1u);
+    EXPECT_EQ(shell.warnings[0].first, "Lines 2, 4, 6, 8, 10 and 19995 more of the file hold a NUL byte: only what "
+                                       "comes before it was read." + kCutValues + "\n\nThe file holds more than 4096 "
+                                       "parts; the parts after the first 4096 are ignored.");
+}
+
+// Ids that more than one part has are named with those parts' names when the file is read.
+TEST_F(CSpecFileTest, PartsThatShareAnIdAreNamed)
+{
+    const std::string after = ". Only the first part of an id can be edited here: a click, a drag or Trash on any of "
+                              "their rows takes it. Torvane refuses a car whose parts share an id: give each part an "
+                              "id of its own in the file, by hand.";
+    std::string sevenTwice;
+    for (const char* copy : {"A", "B"}) {
+        for (int id = 7; id >= 1; --id)
+            sevenTwice += "Part#: " + std::to_string(id) + "\nName: \"" + copy + std::to_string(id) + "\"\n";
+    }
+    const struct {
+        const char* name;
+        std::string text;
+        std::string warning;  // empty for none
+    } cases[] = {
+        {"every id once", "Part#: 0101\r\nPart#: 0102\r\nPart#: 0001\r\n", ""},
+        {"one id twice",
+         "Part#: 0101\r\nName: \"Engine block\"\r\nPart#: 0102\r\nPart#: 0101\r\nName: \"Bonnet\"\r\nPart#: 0201\r\n",
+         "Parts share an id: 0101 (\"Engine block\", \"Bonnet\")" + after},
+        {"one id three times", "Part#: -5\nPart#: -5\nName: \"\"\nPart#: -5\nName: \"Third\"\n",
+         "Parts share an id: -0005 (\"New Part\", \"\", \"Third\")" + after},
+        {"seven ids twice", sevenTwice,
+         "Parts share ids: 0001 (\"A1\", \"B1\"), 0002 (\"A2\", \"B2\"), 0003 (\"A3\", \"B3\"), 0004 (\"A4\", \"B4\"), "
+         "0005 (\"A5\", \"B5\") and 2 more" + after},
+        {"after the lines cut", "Part#: 1\n; " + std::string(1100, '-') + "\nPart#: 1\n",
+         "Line 2 of the file is longer than 1023 characters: only the first 1023 were read." + kCutValues +
+             "\n\nParts share an id: 0001 (\"New Part\", \"New Part\")" + after},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        shell.warnings.clear();
+        CSpindrelDoc read(shell);
+        ReadText(c.text, read);
+        if (c.warning.empty()) {
             EXPECT_TRUE(shell.warnings.empty());
         } else {
             ASSERT_EQ(shell.warnings.size(), 1u);
@@ -511,24 +654,10 @@ TEST(CSpecFileRefusal, NamesTheFieldOfAValueTheTextCannotCarry)
         {SpecField::MaxCost, "1 5", "maximum cost"},
         {SpecField::MaxCost, " 1\t5", "maximum cost"},
         {SpecField::MaxCost, "1500", nullptr},
-        // Typed texts take up to 128 characters, names of files and scene objects up to 255.
-        {SpecField::CarName, std::string(128, 'c'), nullptr},
-        {SpecField::CarName, std::string(1100, 'c'), "car name"},
-        {SpecField::CarName, std::string(129, 'c'), "car name"},
-        {SpecField::CarID, std::string(128, '7'), nullptr},
-        {SpecField::CarID, std::string(129, '7'), "car ID"},
-        {SpecField::Name, std::string(128, 'n'), nullptr},
-        {SpecField::Name, std::string(129, 'n'), "part name"},
-        {SpecField::MinCost, std::string(128, '1'), nullptr},
-        {SpecField::MinCost, std::string(129, '1'), "minimum cost"},
-        {SpecField::MaxCost, std::string(128, '9'), nullptr},
-        {SpecField::MaxCost, std::string(129, '9'), "maximum cost"},
-        {SpecField::Car3dFile, std::string(255, 'f'), nullptr},
-        {SpecField::Car3dFile, std::string(256, 'f'), "3DS file"},
-        {SpecField::MeshName, "#" + std::string(254, 'm'), nullptr},
-        {SpecField::MeshName, "#" + std::string(255, 'm'), "mesh name"},
-        {SpecField::IgSound, std::string(255, 's'), nullptr},
-        {SpecField::IgSound, std::string(256, 's'), "ignition sound"},
+        // Length is not the text's business: a line's length is the document's, what may be typed the edit's.
+        {SpecField::CarName, std::string(1100, 'c'), nullptr},
+        {SpecField::Name, std::string(129, 'n'), nullptr},
+        {SpecField::MaxCost, std::string(2000, '9'), nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("value [" + c.value + "]");
@@ -538,6 +667,16 @@ TEST(CSpecFileRefusal, NamesTheFieldOfAValueTheTextCannotCarry)
         } else {
             EXPECT_NE(refusal.find(c.named), std::string::npos) << refusal;
         }
+    }
+
+    // Typed texts take up to 128 characters, names of files and scene objects up to 255.
+    const std::pair<SpecField, int> limits[] = {
+        {SpecField::CarName, 128}, {SpecField::Car3dFile, 255}, {SpecField::CarID, 128},   {SpecField::Name, 128},
+        {SpecField::MeshName, 255}, {SpecField::MinCost, 128},  {SpecField::MaxCost, 128}, {SpecField::IgSound, 255},
+    };
+    for (const auto& [field, limit] : limits) {
+        SCOPED_TRACE(CSpecFile::Label(field));
+        EXPECT_EQ(CSpecFile::MaxLength(field), limit);
     }
 }
 
@@ -742,6 +881,9 @@ TEST_F(CSpecFileTest, SaveWritesThroughSymbolicLinks)
     fs::create_symlink("b/Real.spec", folder.Path() / "a" / "First.spec");
     fs::create_symlink(folder.Path() / "a" / "First.spec", folder.Path() / "Second.spec");
     fs::create_symlink("Missing.spec", folder.Path() / "Dangling.spec");
+    // A link names its file as it stands, though a file beside it differs from that name only in case.
+    fs::create_symlink("lower.spec", folder.Path() / "ToLower.spec");
+    folder.WriteFile("LOWER.SPEC", "Car: \"Upper\"\r\n");
     fs::create_symlink("Loop2.spec", folder.Path() / "Loop1.spec");
     fs::create_symlink("Loop1.spec", folder.Path() / "Loop2.spec");
     const struct {
@@ -750,6 +892,7 @@ TEST_F(CSpecFileTest, SaveWritesThroughSymbolicLinks)
     } cases[] = {
         {"Second.spec", "a/b/Real.spec"},
         {"Dangling.spec", "Missing.spec"},
+        {"ToLower.spec", "lower.spec"},
         {"Loop1.spec", nullptr},
     };
     for (const auto& c : cases) {
@@ -767,9 +910,48 @@ TEST_F(CSpecFileTest, SaveWritesThroughSymbolicLinks)
         }
     }
     EXPECT_TRUE(fs::is_symlink(folder.Path() / "a" / "First.spec"));
+    EXPECT_EQ(folder.ReadFile("LOWER.SPEC"), "Car: \"Upper\"\r\n");
     // Nothing but the links and what they lead to.
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), {}), 6);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), {}), 9);
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path() / "a" / "b"), {}), 1);
+}
+
+// The path given to Save is the user's: written as it stands, beside files whose names differ from it only in
+// case, and refused where a folder it names is not there as written. A failed save leaves no file behind.
+TEST_F(CSpecFileTest, SaveWritesThePathAsItStands)
+{
+    namespace fs = std::filesystem;
+    TempFolder folder;
+    doc.CarName = "Rig";
+    const std::string cobra = "Car: \"Cobra\"\r\n";
+    folder.WriteFile("cars/Cobra.spec", cobra);
+    folder.WriteFile("cars/Van.spec", "Car: \"Van\"\r\n");
+    const std::string written = file.Write(doc, CSpecFile::Form::Long);
+    const struct {
+        const char* saved;
+        bool done;
+    } cases[] = {
+        {"cars/COBRA.spec", true},
+        {"cars/cobra.SPEC", true},
+        {"CARS/Rig.spec", false},
+        {"cars/Cobra.spec/Rig.spec", false},
+        {"cars/Rig\\Van.spec", true},  // a backslash is a character of the name
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.saved);
+        std::string error;
+        EXPECT_EQ(file.Save((folder.Path() / c.saved).string().c_str(), doc, CSpecFile::Form::Long, &error), c.done)
+            << error;
+        if (c.done) {
+            EXPECT_EQ(folder.ReadFile(c.saved), written);
+        } else {
+            EXPECT_NE(error.find(c.saved), std::string::npos) << error;
+        }
+    }
+    EXPECT_EQ(folder.ReadFile("cars/Cobra.spec"), cobra);
+    EXPECT_EQ(folder.ReadFile("cars/Van.spec"), "Car: \"Van\"\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path() / "cars"), {}), 5);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), {}), 1);
 }
 
 // A file without any write permission bit is read-only whoever runs the editor, root included; a file the

@@ -89,6 +89,16 @@ std::vector<int32_t> Listed(const CSpecPart::DepList& list)
 }
 
 
+// Engine parts 1 to count, then the body part 101.
+std::vector<PartSeed> EnginePartsAndABodyPart(int count)
+{
+    std::vector<PartSeed> seeds;
+    for (int32_t id = 1; id <= count; ++id)
+        seeds.push_back({id, CSpecPart::kEngine});
+    seeds.push_back({101, CSpecPart::kBody});
+    return seeds;
+}
+
 TEST_F(CSpindrelDocTest, NewPartNumbersByRegion)
 {
     struct Case {
@@ -106,6 +116,16 @@ TEST_F(CSpindrelDocTest, NewPartNumbersByRegion)
         {"other regions do not count", {{120, CSpecPart::kBody}, {3, CSpecPart::kEngine}}, CSpecPart::kEngine, 4},
         {"ids may run into the next region's range", {{150, CSpecPart::kEngine}}, CSpecPart::kEngine, 151},
         {"an unknown region counts from 0", {{5, CSpecPart::kEngine}}, 7, 1},
+        // The region's next id taken by a part of another region: the next id no part has.
+        {"the first body id is an engine part's", {{101, CSpecPart::kEngine}, {102, CSpecPart::kEngine}},
+         CSpecPart::kBody, 103},
+        {"past a run of taken ids to the first gap",
+         {{101, CSpecPart::kEngine}, {102, CSpecPart::kRGear}, {104, CSpecPart::kEngine}}, CSpecPart::kBody, 103},
+        {"an id left behind by a part moved to another region",
+         {{1, CSpecPart::kEngine}, {2, CSpecPart::kEngine}, {3, CSpecPart::kBody}}, CSpecPart::kEngine, 4},
+        {"an id two parts of a file share", {{101, CSpecPart::kEngine}, {101, CSpecPart::kRGear}}, CSpecPart::kBody,
+         102},
+        {"the 101st engine part", EnginePartsAndABodyPart(100), CSpecPart::kEngine, 102},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -125,6 +145,13 @@ TEST_F(CSpindrelDocTest, NewPartGivesUpWhenNoHigherIdExists)
     EXPECT_EQ(doc.NewPart(CSpecPart::kEngine), -1);
     EXPECT_EQ(doc.Parts.Count(), 1u);
     EXPECT_EQ(doc.NewPart(CSpecPart::kBody), 1);
+
+    // The rule's id is the largest there is, and another region's part has it.
+    doc.OnNewDocument();
+    Put(INT_MAX - 1, CSpecPart::kEngine);
+    Put(INT_MAX, CSpecPart::kBody);
+    EXPECT_EQ(doc.NewPart(CSpecPart::kEngine), -1);
+    EXPECT_EQ(doc.Parts.Count(), 2u);
 }
 
 TEST_F(CSpindrelDocTest, NewPartFillsTheFirstNullSlot)
@@ -450,7 +477,8 @@ TEST_F(CSpindrelDocTest, DirectoryFromPath)
         {"D:\\Data\\Cars\\Rusty\\Rusty.spec", "D:\\Data\\Cars\\Rusty\\"},
         {"/home/me/cars/a.spec", "/home/me/cars/"},
         {"Data\\Cars/mixed.spec", "Data\\Cars/"},
-        {"plain.spec", ""},
+        {"plain.spec", "./"},  // a file named without a folder is in the working folder
+        {"", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -556,14 +584,13 @@ TEST_F(CSpindrelDocTest, OpenReplacesThePartsAndKeepsCarFieldsTheFileLacks)
     Put(55);
     doc.SetModifiedFlag();
 
-    // A Windows-form path whose last component differs in case from the file on disk.
-    const std::string path = folder.Path().string() + "\\cars\\Rusty.SPEC";
+    const std::string path = (folder.Path() / "cars" / "rusty.spec").string();
     ASSERT_TRUE(doc.OnOpenDocument(path.c_str()));
     EXPECT_EQ(Order(), (std::vector<int32_t>{1, 101}));
     EXPECT_EQ(doc.Parts[0]->Region, CSpecPart::kEngine);
     EXPECT_STREQ(doc.CarID.c_str(), "7");
     EXPECT_STREQ(doc.CarName.c_str(), "Earlier");
-    EXPECT_EQ(std::string(doc.Directory.c_str()), folder.Path().string() + "\\cars\\");
+    EXPECT_EQ(std::string(doc.Directory.c_str()), folder.Path().string() + "/cars/");
     EXPECT_STREQ(doc.PathName().c_str(), path.c_str());
     EXPECT_FALSE(doc.IsModified());
 }
@@ -575,6 +602,10 @@ TEST_F(CSpindrelDocTest, OpenOfAFileThatCannotBeReadKeepsTheDocument)
     doc.SetModifiedFlag();
     EXPECT_FALSE(doc.OnOpenDocument((folder.Path() / "none.spec").string().c_str()));
     EXPECT_FALSE(doc.OnOpenDocument(folder.Path().string().c_str()));
+    // The path the user gave names its file as it stands: a file whose name differs only in case is another one.
+    folder.WriteFile("rusty.spec", "Part#: 0001\r\n");
+    EXPECT_FALSE(doc.OnOpenDocument((folder.Path() / "Rusty.SPEC").string().c_str()));
+    EXPECT_FALSE(doc.OnOpenDocument(""));
     EXPECT_EQ(Order(), (std::vector<int32_t>{55}));
     EXPECT_TRUE(doc.IsModified());
     EXPECT_TRUE(doc.PathName().IsEmpty());
@@ -609,12 +640,28 @@ TEST_F(CSpindrelDocTest, TextSettersRefuseWhatTheSpecTextCannotCarry)
     doc.SetModifiedFlag(false);
     EXPECT_TRUE(doc.SetPartText(part, SpecField::MeshName, "#BLOCK"));
     EXPECT_FALSE(doc.IsModified());
-    // A value longer than its line could hold is refused like one the text cannot carry.
-    EXPECT_FALSE(doc.SetCarText(SpecField::CarName, std::string(1100, 'R').c_str()));
+    // A value longer than its line could hold is refused like one the text cannot carry: "Car: " and the quotes
+    // take 7 characters besides the name.
+    EXPECT_FALSE(doc.SetCarText(SpecField::CarName, std::string(1017, 'R').c_str()));
     EXPECT_TRUE(doc.CarName.IsEmpty());
     EXPECT_FALSE(doc.IsModified());
     ASSERT_EQ(shell.warnings.size(), 4u);
-    EXPECT_EQ(shell.warnings[3].first, "The car name cannot be longer than 128 characters.");
+    EXPECT_EQ(shell.warnings[3].first,
+              "The car name would make a line of 1024 characters; a line of the .spec text holds at most 1023.");
+    EXPECT_TRUE(doc.SetCarText(SpecField::CarName, std::string(1016, 'R').c_str()));
+    EXPECT_EQ(doc.CarName.Length(), 1016);
+
+    // The rule the setters apply, asked without applying it: the same answer, nothing changed, nothing shown.
+    doc.SetModifiedFlag(false);
+    EXPECT_EQ(doc.TextRefusal(nullptr, SpecField::CarName, std::string(1017, 'S').c_str()),
+              "The car name would make a line of 1024 characters; a line of the .spec text holds at most 1023.");
+    EXPECT_EQ(doc.TextRefusal(&part, SpecField::Name, "a \"b\""),
+              "The part name cannot hold a double quote or a line break.");
+    EXPECT_EQ(doc.TextRefusal(&part, SpecField::MaxCost, "1500"), "");
+    EXPECT_EQ(doc.CarName.Length(), 1016);
+    EXPECT_STREQ(part.MaxCost.c_str(), "100");
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(shell.warnings.size(), 4u);
     EXPECT_FALSE(doc.SetCarText(SpecField::Name, "a car field only"));
     EXPECT_FALSE(doc.SetPartText(part, SpecField::CarID, "a part field only"));
 }

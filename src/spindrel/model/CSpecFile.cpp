@@ -1,13 +1,16 @@
 #include "spindrel/model/CSpecFile.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <istream>
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -16,8 +19,8 @@
 
 #include "foundation/SpecStatements.h"
 #include "platform/FileReplace.h"
-#include "platform/HostPath.h"
 #include "spindrel/model/CSpindrelDoc.h"
+#include "spindrel/model/LoneCarriageReturns.h"
 
 namespace {
 
@@ -38,9 +41,9 @@ enum class Content {
     Cost,    // one blank-free word without a comma, not blank
 };
 
-// Every text field of the .spec with the name its messages give it and its longest typed value. Typed texts keep
-// to 128 characters; names that come from file names or scene objects may take what a file name may. The longest
-// compressed record then takes 84 + 3 * 128 + 255 = 723 characters, within the reader's line of 1023.
+// Every text field of the .spec with the name its messages give it and the longest value its edit takes. Typed
+// texts keep to 128 characters; names that come from file names or scene objects may take what a file name may.
+// The longest compressed record then takes 84 + 3 * 128 + 255 = 723 characters, within the reader's line of 1023.
 constexpr struct FieldRule {
     SpecField field;
     const char* label;
@@ -138,8 +141,19 @@ void AppendPart(std::string& text, const CSpecPart& part, const char* regionWord
         AppendLine(text, std::string("Special: ") + kSpecialWords[part.Special - CSpecPart::kBlock]);
 }
 
-// The current part's statements; any other keyword is passed over.
-void ReadPartStatement(const QenStr& keyword, QenStr& rest, CSpecPart& part)
+// A quoted value as read (ExtractQuoted), except that one whose line the reader cut inside its quotes keeps what
+// follows the opening quote: the beginning of the value, as the note on the cut line says.
+QenStr ValueOf(const QenStr& token, bool lineCut)
+{
+    const std::string_view text(token.c_str());
+    if (lineCut && !text.empty() && text.front() == '"' && text.find('"', 1) == std::string_view::npos)
+        return QenStr(token.c_str() + 1);
+    return ExtractQuoted(token);
+}
+
+// The current part's statements; any other keyword is passed over. lineCut tells that the statement's line was
+// cut by the reader.
+void ReadPartStatement(const QenStr& keyword, QenStr& rest, bool lineCut, CSpecPart& part)
 {
     if (keyword == "Region:") {
         const QenStr word = rest.NextTokenOf(0, "");
@@ -150,11 +164,11 @@ void ReadPartStatement(const QenStr& keyword, QenStr& rest, CSpecPart& part)
         else if (word == "RGear")
             part.Region = CSpecPart::kRGear;
     } else if (keyword == "Name:") {
-        part.Name = ExtractQuoted(rest.NextTokenOf(QenStr::kQuotes, ""));
+        part.Name = ValueOf(rest.NextTokenOf(QenStr::kQuotes, ""), lineCut);
         part.Custom = rest.NextTokenOf(0, "") == "Custom";
     } else if (keyword == "MeshName:") {
         // The mesh name is one blank-free token, quoted or not, as Torvane takes it.
-        QenStr mesh = ExtractQuoted(rest.NextTokenOf(0, ""));
+        QenStr mesh = ValueOf(rest.NextTokenOf(0, ""), lineCut);
         if (!mesh.IsEmpty() && mesh[mesh.Length() - 1] == '_')
             mesh.DropRight(1);
         part.MeshName = mesh;
@@ -185,7 +199,7 @@ void ReadPartStatement(const QenStr& keyword, QenStr& rest, CSpecPart& part)
         if (rest.NextTokenOf(0, "") == "no")
             part.VIC = false;
     } else if (keyword == "IgSound:") {
-        part.IgSound = ExtractQuoted(rest.NextTokenOf(QenStr::kQuotes, ""));
+        part.IgSound = ValueOf(rest.NextTokenOf(QenStr::kQuotes, ""), lineCut);
     } else if (keyword == "Special:") {
         const QenStr word = rest.NextTokenOf(0, "");
         for (int32_t special = CSpecPart::kBlock; special <= CSpecPart::kAccessory; ++special) {
@@ -195,12 +209,12 @@ void ReadPartStatement(const QenStr& keyword, QenStr& rest, CSpecPart& part)
     }
 }
 
-void AppendCar(std::string& text, const CSpindrelDoc& doc)
+void AppendCar(std::string& text, const QenStr& name, const QenStr& file3d, const QenStr& id, int32_t minSkill)
 {
-    AppendLine(text, "Car: " + Quoted(doc.CarName));
-    AppendLine(text, "Car3dFile: " + Quoted(doc.Car3dFile));
-    AppendLine(text, std::string("CarID: ") + doc.CarID.c_str());
-    AppendLine(text, "CarMinSkill: " + std::to_string(doc.CarMinSkill));
+    AppendLine(text, "Car: " + Quoted(name));
+    AppendLine(text, "Car3dFile: " + Quoted(file3d));
+    AppendLine(text, std::string("CarID: ") + id.c_str());
+    AppendLine(text, "CarMinSkill: " + std::to_string(minSkill));
 }
 
 const char* SeparatorOf(CSpecFile::Form form)
@@ -208,24 +222,94 @@ const char* SeparatorOf(CSpecFile::Form form)
     return form == CSpecFile::Form::Compressed ? " / " : kLineEnd;
 }
 
-// Tells the user which lines the reader cut, by number: the first few, then how many more.
-void ReportCutLines(const std::vector<int>& lines, CSpindrelDoc& doc)
+// "Line 4 of the file " + one, or "Lines 1, 2 and 4 of the file " + many: the first few numbers, then how many
+// more of count in all.
+std::string LinesNote(const std::vector<int>& first, int count, const char* one, const char* many)
 {
-    if (lines.empty())
-        return;
-    constexpr size_t kNamed = 5;
-    std::string text = lines.size() == 1 ? "Line " : "Lines ";
-    for (size_t index = 0; index < std::min(lines.size(), kNamed); ++index) {
+    std::string text = count == 1 ? "Line " : "Lines ";
+    const int named = std::min(count, static_cast<int>(LoneCarriageReturns::kKept));
+    for (int index = 0; index < named; ++index) {
         if (index > 0)
-            text += index + 1 == lines.size() ? " and " : ", ";
-        text += std::to_string(lines[index]);
+            text += index + 1 == count ? " and " : ", ";
+        text += std::to_string(first[static_cast<size_t>(index)]);
     }
-    if (lines.size() > kNamed)
-        text += " and " + std::to_string(lines.size() - kNamed) + " more";
-    text += lines.size() == 1 ? " of the file is" : " of the file are";
-    text += " longer than " + std::to_string(QenStr::kMaxLine) +
-            " characters: only the beginning was read, and saving writes what was read.";
-    doc.Report(text.c_str());
+    if (count > named)
+        text += " and " + std::to_string(count - named) + " more";
+    return text + " of the file " + (count == 1 ? one : many);
+}
+
+// The notes on the lines the reader did not take as they stand: cut for their length, cut at a NUL byte, or
+// holding a carriage return that ends no line. Empty when there are none.
+std::vector<std::string> CutNotes(const std::vector<SpecStatements::CutLine>& cuts, const LoneCarriageReturns& returns)
+{
+    std::vector<int> overlong;
+    std::vector<int> withNul;
+    int overlongCount = 0;
+    int withNulCount = 0;
+    for (const SpecStatements::CutLine& cut : cuts) {
+        const bool atNul = cut.cause == QenStr::LineCut::kAtNul;
+        std::vector<int>& lines = atNul ? withNul : overlong;
+        if (lines.size() < LoneCarriageReturns::kKept)
+            lines.push_back(cut.number);
+        ++(atNul ? withNulCount : overlongCount);
+    }
+    std::vector<std::string> notes;
+    if (overlongCount > 0) {
+        notes.push_back(LinesNote(overlong, overlongCount, "is", "are") + " longer than " +
+                        std::to_string(QenStr::kMaxLine) + " characters: only the first " +
+                        std::to_string(QenStr::kMaxLine) + " were read.");
+    }
+    if (withNulCount > 0) {
+        notes.push_back(LinesNote(withNul, withNulCount, "holds", "hold") +
+                        " a NUL byte: only what comes before it was read.");
+    }
+    if (!notes.empty()) {
+        notes.back() += " A value cut there keeps its beginning, and a Custom mark after a cut name is lost. Saving "
+                        "writes what was read once every line fits in " + std::to_string(QenStr::kMaxLine) +
+                        " characters: a value that makes its line longer must be shortened first.";
+    }
+    if (returns.Count() > 0) {
+        notes.push_back(LinesNote(returns.FirstLines(), returns.Count(), "holds", "hold") +
+                        " a carriage return that ends no line (lines end in LF or CR LF): each such line was read "
+                        "as one, of which only the first statement counts (none when it begins with a comment). "
+                        "Saving writes what was read.");
+    }
+    return notes;
+}
+
+// A note naming the ids that more than one part has, with those parts' names; nothing when every id is unique.
+std::string SharedIdsNote(const CSpindrelDoc& doc)
+{
+    std::vector<std::pair<int32_t, unsigned>> ids;  // id and array index, in id order, array order within an id
+    for (unsigned index = 0; index < doc.Parts.Count(); ++index) {
+        if (doc.Parts[index] != nullptr)
+            ids.emplace_back(doc.Parts[index]->Id, index);
+    }
+    std::sort(ids.begin(), ids.end());
+    constexpr int kNamed = 5;
+    int shared = 0;
+    std::string listed;
+    for (size_t first = 0; first < ids.size();) {
+        size_t last = first;
+        while (last + 1 < ids.size() && ids[last + 1].first == ids[first].first)
+            ++last;
+        if (last > first && shared++ < kNamed) {
+            listed += shared == 1 ? "" : ", ";
+            listed += IdText(ids[first].first) + " (";
+            for (size_t at = first; at <= last; ++at)
+                listed += (at == first ? "" : ", ") + Quoted(doc.Parts[ids[at].second]->Name);
+            listed += ')';
+        }
+        first = last + 1;
+    }
+    if (shared == 0)
+        return std::string();
+    if (shared > kNamed)
+        listed += " and " + std::to_string(shared - kNamed) + " more";
+    return (shared == 1 ? "Parts share an id: " : "Parts share ids: ") + listed +
+           ". Only the first part of an id can be edited here: a click, a drag or Trash on any of their rows takes "
+           "it. Torvane refuses a car whose parts share an id: give each part an id of its own in the file, by "
+           "hand.";
 }
 
 }  // namespace
@@ -237,7 +321,7 @@ std::string CSpecFile::Write(const CSpindrelDoc& doc, Form form) const
     AppendLine(text, ";-- Car specification file generated by Spindrel. --");
     AppendLine(text, ";----------- I dare you to edit this. ------------");
     AppendLine(text, "");
-    AppendCar(text, doc);
+    AppendCar(text, doc.CarName, doc.Car3dFile, doc.CarID, doc.CarMinSkill);
     for (const auto& [region, word] : kRegions) {
         AppendLine(text, "");
         AppendLine(text, std::string("; ") + word);
@@ -257,8 +341,11 @@ bool CSpecFile::Save(const QenStr& path, const CSpindrelDoc& doc, Form form, std
             *error = why;
         return false;
     };
-    const std::filesystem::path named = HostPathForWriting(path.c_str());
-    // A link is written through: its target gets the new text and the link stays a link.
+    if (path.IsEmpty())
+        return fail("no file name");
+    // The path is a host path the user chose (a dialog, the command line, a recent file), used as it stands; a
+    // link is written through: its target gets the new text and the link stays a link.
+    const std::filesystem::path named(path.c_str());
     const std::optional<std::filesystem::path> target = WrittenFile(named);
     if (!target)
         return fail(named.string() + " is a symbolic link that leads nowhere");
@@ -268,17 +355,18 @@ bool CSpecFile::Save(const QenStr& path, const CSpindrelDoc& doc, Form form, std
         return fail(why);
     const std::string text = Write(doc, form);
     const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-    return WriteFileReplacing(target->empty() ? std::string(path.c_str()) : target->string(), bytes, error);
+    return WriteHostFileReplacing(*target, bytes, error);
 }
 
 bool CSpecFile::Load(const QenStr& path, CSpindrelDoc& doc) const
 {
-    const std::optional<std::filesystem::path> hostPath = ResolveHostPath(path.c_str());
+    // The user's path, read as it stands, as it is written.
+    const std::filesystem::path file(path.c_str());
     std::error_code ignored;
-    if (!hostPath || !std::filesystem::is_regular_file(*hostPath, ignored))
+    if (path.IsEmpty() || !std::filesystem::is_regular_file(file, ignored))
         return false;
     // Binary, so that CR LF and LF files read alike everywhere; the line reader drops the CR.
-    std::ifstream in(*hostPath, std::ios::binary);
+    std::ifstream in(file, std::ios::binary);
     if (!in)
         return false;
     doc.Parts.Clear();
@@ -288,17 +376,23 @@ bool CSpecFile::Load(const QenStr& path, CSpindrelDoc& doc) const
 
 void CSpecFile::Read(std::istream& in, CSpindrelDoc& doc) const
 {
-    SpecStatements statements(in);
+    LoneCarriageReturns watched(in.rdbuf());
+    std::istream lines(&watched);
+    lines.setstate(in.rdstate());
+    SpecStatements statements(lines);
+    std::vector<std::string> notes;
     int partIndex = -1;
     CSpecPart* part = nullptr;
     bool toldOfExcess = false;
     while (statements.Next()) {
         const QenStr& keyword = statements.Key();
         QenStr& rest = statements.Rest();
+        const std::vector<SpecStatements::CutLine>& cuts = statements.Cuts();
+        const bool lineCut = !cuts.empty() && cuts.back().number == statements.LineNumber();
         if (keyword == "Car:") {
-            doc.CarName = ExtractQuoted(rest.NextTokenOf(QenStr::kQuotes, ""));
+            doc.CarName = ValueOf(rest.NextTokenOf(QenStr::kQuotes, ""), lineCut);
         } else if (keyword == "Car3dFile:") {
-            doc.Car3dFile = ExtractQuoted(rest.NextTokenOf(QenStr::kQuotes, ""));
+            doc.Car3dFile = ValueOf(rest.NextTokenOf(QenStr::kQuotes, ""), lineCut);
         } else if (keyword == "CarID:") {
             doc.CarID = rest.NextTokenOf(0, "");
         } else if (keyword == "CarMinSkill:") {
@@ -306,7 +400,7 @@ void CSpecFile::Read(std::istream& in, CSpindrelDoc& doc) const
         } else if (keyword == "Part#:") {
             if (partIndex + 1 >= kMaxParts) {
                 if (!toldOfExcess)
-                    doc.Report("The file holds more than 4096 parts; the parts after the first 4096 are ignored.");
+                    notes.push_back("The file holds more than 4096 parts; the parts after the first 4096 are ignored.");
                 toldOfExcess = true;
                 part = nullptr;
                 continue;
@@ -319,13 +413,22 @@ void CSpecFile::Read(std::istream& in, CSpindrelDoc& doc) const
             rest.NextTokenOf(0, "").ToInt(&part->Id);
         } else if (part != nullptr) {
             // Part statements before the first "Part#:", or after the last one read, have no part to go to.
-            ReadPartStatement(keyword, rest, *part);
+            ReadPartStatement(keyword, rest, lineCut, *part);
         }
     }
-    ReportCutLines(statements.CutLines(), doc);
+    std::vector<std::string> report = CutNotes(statements.Cuts(), watched);
+    report.insert(report.end(), notes.begin(), notes.end());
+    if (std::string shared = SharedIdsNote(doc); !shared.empty())
+        report.push_back(std::move(shared));
+    if (report.empty())
+        return;
+    std::string text = report[0];
+    for (size_t index = 1; index < report.size(); ++index)
+        text += "\n\n" + report[index];
+    doc.Report(text.c_str());
 }
 
-std::string CSpecFile::Refusal(SpecField field, const QenStr& value, int storedLength)
+std::string CSpecFile::Refusal(SpecField field, const QenStr& value)
 {
     const FieldRule& rule = RuleOf(field);
     const std::string label = rule.label;
@@ -339,8 +442,6 @@ std::string CSpecFile::Refusal(SpecField field, const QenStr& value, int storedL
         return first != std::string_view::npos &&
                std::any_of(text.begin() + first, text.begin() + last + 1, isSpace);
     };
-    if (text.size() > static_cast<size_t>(std::max(rule.limit, storedLength)))
-        return "The " + label + " cannot be longer than " + std::to_string(rule.limit) + " characters.";
     switch (rule.content) {
     case Content::Quoted:
         if (holds([](char c) { return c == '"' || c == '\n' || c == '\r'; }))
@@ -375,8 +476,13 @@ const char* CSpecFile::Label(SpecField field)
 
 size_t CSpecFile::LongestLine(const CSpindrelDoc& doc)
 {
+    return LongestCarLine(doc.CarName, doc.Car3dFile, doc.CarID, doc.CarMinSkill);
+}
+
+size_t CSpecFile::LongestCarLine(const QenStr& name, const QenStr& file3d, const QenStr& id, int32_t minSkill)
+{
     std::string text;
-    AppendCar(text, doc);
+    AppendCar(text, name, file3d, id, minSkill);
     return LongestLineOf(text);
 }
 

@@ -142,7 +142,7 @@ bool CSpecPart::SetText(SpecField field, const QenStr& value, std::string* refus
 {
     QenStr* target = Text(field);
     const std::string why =
-        target == nullptr ? "Not a field of a part." : CSpecFile::Refusal(field, value, target->Length());
+        target == nullptr ? "Not a field of a part." : CSpecFile::Refusal(field, value);
     if (refusal != nullptr)
         *refusal = why;
     if (!why.empty())

@@ -41,9 +41,8 @@ public:
     bool HasAttachDep(int32_t id) const;
     bool HasRemoveDep(int32_t id) const;
 
-    // Each stores the value unless the .spec text cannot carry it (CSpecFile::Refusal, which lets a value longer
-    // than its limit shrink); then the field keeps its value, the answer is false and refusal, when given, says
-    // why, naming the field.
+    // Each stores the value unless the .spec text cannot carry it (CSpecFile::Refusal); then the field keeps its
+    // value, the answer is false and refusal, when given, says why, naming the field.
     bool SetName(const QenStr& value, std::string* refusal = nullptr);
     bool SetMeshName(const QenStr& value, std::string* refusal = nullptr);
     bool SetMinCost(const QenStr& value, std::string* refusal = nullptr);

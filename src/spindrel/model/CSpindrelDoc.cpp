@@ -1,5 +1,6 @@
 #include "spindrel/model/CSpindrelDoc.h"
 
+#include <algorithm>
 #include <bit>
 #include <limits>
 #include <memory>
@@ -7,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "spindrel/model/DocumentShell.h"
 
@@ -21,11 +23,11 @@ bool Overlong(size_t before, size_t after)
     return after > static_cast<size_t>(QenStr::kMaxLine) && after > before;
 }
 
-// The end of a refusal for a value or a list that would make a line too long.
-std::string LineRefusal(size_t length)
+// The refusal of what (a field, the dependency list) when it would make a line of length characters.
+std::string LineRefusal(const char* what, size_t length)
 {
-    return " would make a line of " + std::to_string(length) + " characters; a line of the .spec text holds at most " +
-           std::to_string(QenStr::kMaxLine) + ".";
+    return std::string("The ") + what + " would make a line of " + std::to_string(length) +
+           " characters; a line of the .spec text holds at most " + std::to_string(QenStr::kMaxLine) + ".";
 }
 
 // Stores item at index. Inside the array the items from index on are carried one slot up until a null slot takes
@@ -69,24 +71,83 @@ bool CSpindrelDoc::SetPartText(CSpecPart& part, SpecField field, const QenStr& v
 
 bool CSpindrelDoc::Store(QenStr& target, SpecField field, const QenStr& value, const CSpecPart* part)
 {
-    std::string refusal = CSpecFile::Refusal(field, value, target.Length());
-    // Case matters here, though QenStr's equality ignores it: "hood" and "Hood" are different names.
-    const bool changed = std::string_view(target.c_str()) != value.c_str();
-    if (refusal.empty() && changed) {
-        const QenStr before = target;
-        const size_t lineBefore = LongestLine(part);
-        target = value;
-        const size_t lineAfter = LongestLine(part);
-        if (Overlong(lineBefore, lineAfter)) {
-            target = before;
-            refusal = std::string("The ") + CSpecFile::Label(field) + LineRefusal(lineAfter);
-        }
-    }
-    if (!refusal.empty()) {
+    if (const std::string refusal = TextRefusal(part, field, value); !refusal.empty()) {
         Report(refusal.c_str());
         return false;
     }
-    modified_ = modified_ || changed;
+    // Case matters here, though QenStr's equality ignores it: "hood" and "Hood" are different names.
+    if (std::string_view(target.c_str()) != value.c_str()) {
+        target = value;
+        modified_ = true;
+    }
+    return true;
+}
+
+std::string CSpindrelDoc::TextRefusal(const CSpecPart* part, SpecField field, const QenStr& value) const
+{
+    if (std::string refusal = CSpecFile::Refusal(field, value); !refusal.empty())
+        return refusal;
+    if (part != nullptr) {
+        CSpecPart changed = *part;
+        QenStr* text = changed.Text(field);
+        if (text == nullptr)
+            return "Not a field of a part.";
+        *text = value;
+        return PartLineRefusal(*part, changed, CSpecFile::Label(field));
+    }
+    QenStr name = CarName;
+    QenStr file3d = Car3dFile;
+    QenStr id = CarID;
+    switch (field) {
+    case SpecField::CarName:
+        name = value;
+        break;
+    case SpecField::Car3dFile:
+        file3d = value;
+        break;
+    case SpecField::CarID:
+        id = value;
+        break;
+    default:
+        return "Not a field of the car.";
+    }
+    const size_t after = CSpecFile::LongestCarLine(name, file3d, id, CarMinSkill);
+    return Overlong(CSpecFile::LongestLine(*this), after) ? LineRefusal(CSpecFile::Label(field), after)
+                                                          : std::string();
+}
+
+bool CSpindrelDoc::SetRegion(CSpecPart& part, int32_t region)
+{
+    if (part.Region == region)
+        return true;
+    CSpecPart changed = part;
+    changed.Region = region;
+    return ChangePart(part, changed, "region");
+}
+
+bool CSpindrelDoc::SetCustom(CSpecPart& part, bool custom)
+{
+    if (part.Custom == custom)
+        return true;
+    CSpecPart changed = part;
+    changed.Custom = custom;
+    return ChangePart(part, changed, "Custom mark");
+}
+
+std::string CSpindrelDoc::PartLineRefusal(const CSpecPart& part, const CSpecPart& changed, const char* what) const
+{
+    const size_t after = LongestLine(&changed);
+    return Overlong(LongestLine(&part), after) ? LineRefusal(what, after) : std::string();
+}
+
+bool CSpindrelDoc::ChangePart(CSpecPart& part, const CSpecPart& changed, const char* what)
+{
+    if (const std::string refusal = PartLineRefusal(part, changed, what); !refusal.empty()) {
+        Report(refusal.c_str());
+        return false;
+    }
+    part = changed;
+    modified_ = true;
     return true;
 }
 
@@ -140,19 +201,32 @@ bool CSpindrelDoc::OnSaveDocument(const QenStr& path, std::string* error)
 void CSpindrelDoc::SetDirectoryFromPath(const QenStr& path)
 {
     Directory = DirectoryOf(path);
+    if (Directory.IsEmpty() && !path.IsEmpty())
+        Directory = "./";
 }
 
 int CSpindrelDoc::NewPart(int32_t region)
 {
     int32_t highest = region == CSpecPart::kBody ? 100 : region == CSpecPart::kRGear ? 1000 : 0;
+    std::vector<int32_t> taken;
+    taken.reserve(Parts.Count());
     for (unsigned index = 0; index < Parts.Count(); ++index) {
         const CSpecPart* part = Parts[index];
-        if (part != nullptr && part->Region == region && part->Id > highest)
+        if (part == nullptr)
+            continue;
+        taken.push_back(part->Id);
+        if (part->Region == region && part->Id > highest)
             highest = part->Id;
     }
-    if (highest == std::numeric_limits<int32_t>::max())
+    // The region's next id may be another region's (ids run on past a region's base) or that of a part moved
+    // here from another region: then the next id that no part has.
+    std::sort(taken.begin(), taken.end());
+    int64_t id = int64_t{highest} + 1;
+    for (auto it = std::lower_bound(taken.begin(), taken.end(), id); it != taken.end() && *it <= id; ++it)
+        id = *it + int64_t{1};
+    if (id > std::numeric_limits<int32_t>::max())
         return -1;
-    auto part = std::make_unique<CSpecPart>(highest + 1);
+    auto part = std::make_unique<CSpecPart>(static_cast<int32_t>(id));
     part->Region = region;
     modified_ = true;
     return static_cast<int>(Parts.Add(part.release()));
@@ -236,7 +310,7 @@ bool CSpindrelDoc::EditPair(CSpecPart& part, int32_t id, bool (CSpecPart::*edit)
             other->AttachDeps = otherBefore->AttachDeps;
             other->RemoveDeps = otherBefore->RemoveDeps;
         }
-        Report(("The dependency list" + LineRefusal(overlong)).c_str());
+        Report(LineRefusal("dependency list", overlong).c_str());
         return false;
     }
     if (edited || paired)

@@ -21,12 +21,20 @@ public:
     CSpindrelDoc(const CSpindrelDoc&) = delete;
     CSpindrelDoc& operator=(const CSpindrelDoc&) = delete;
 
-    // Stores a car text field (CarName, Car3dFile, CarID) or a text field of part unless the .spec text cannot
-    // carry the value, or the value would make a line longer than the reader keeps (in the form the document is
-    // saved in): then the field keeps its value, the shell shows why (naming the field) and the answer is false.
-    // A changed value marks the document modified.
+    // Stores a car text field (CarName, Car3dFile, CarID) or a text field of part unless TextRefusal refuses the
+    // value: then the field keeps its value, the shell shows why and the answer is false. A changed value marks
+    // the document modified.
     bool SetCarText(SpecField field, const QenStr& value);
     bool SetPartText(CSpecPart& part, SpecField field, const QenStr& value);
+    // Why the text field (of part, or of the car for a null part) cannot take the value, naming the field: the
+    // .spec text cannot carry it (CSpecFile::Refusal), or it would make a line longer than the reader keeps, in
+    // the form the document is saved in, that was not so already. Empty when it can. Changes nothing.
+    std::string TextRefusal(const CSpecPart* part, SpecField field, const QenStr& value) const;
+    // The part's region and its custom mark, unless the change would make the part's record longer than a line
+    // the reader keeps: then the part keeps its value, the shell shows why and the answer is false. A changed
+    // value marks the document modified.
+    bool SetRegion(CSpecPart& part, int32_t region);
+    bool SetCustom(CSpecPart& part, bool custom);
     // Shows a message of the document (a warning box) through the shell.
     void Report(const char* text);
 
@@ -38,7 +46,8 @@ public:
     // False when the file cannot be written (the reason goes to error); the file on disk then stays as it was and
     // the document keeps its path and its modified flag.
     bool OnSaveDocument(const QenStr& path, std::string* error = nullptr);
-    // Directory = path up to and including its last '\' or '/'.
+    // Directory = path up to and including its last '\' or '/'; a file named without a folder is in the working
+    // folder, "./".
     void SetDirectoryFromPath(const QenStr& path);
 
     bool IsModified() const { return modified_; }
@@ -46,9 +55,10 @@ public:
     // The file the document was last opened from or saved to; empty for a new document.
     const QenStr& PathName() const { return pathName_; }
 
-    // Ids count on from the highest id of the region, starting at 1 (Engine), 101 (Body) and 1001 (RGear). The
-    // new part takes the first null slot; returns its index, or -1 when the region's highest id is the largest
-    // one there is.
+    // Ids count on from the highest id of the region, starting at 1 (Engine), 101 (Body) and 1001 (RGear); when a
+    // part of another region already has that id, the new part takes the next id no part has, so that every row,
+    // click and drag finds its own part. The new part takes the first null slot; returns its index, or -1 when
+    // no such id is left below the largest one there is.
     int NewPart(int32_t region);
     // The first part in array order with that id, or null.
     CSpecPart* FindPart(int32_t id) const;
@@ -86,6 +96,11 @@ public:
 private:
     // part is the part the field belongs to, null for a car field.
     bool Store(QenStr& target, SpecField field, const QenStr& value, const CSpecPart* part);
+    // Why part, changed so, would not fit the text: a line longer than the reader keeps that it did not have
+    // already, refused naming what (as "The <what> would make a line..."). Empty when it fits.
+    std::string PartLineRefusal(const CSpecPart& part, const CSpecPart& changed, const char* what) const;
+    // Makes part the changed one unless PartLineRefusal refuses; then the shell shows why and the answer is false.
+    bool ChangePart(CSpecPart& part, const CSpecPart& changed, const char* what);
     CSpecFile::Form SaveForm() const;
     // The longest line the part's statements take when saved, or with a null part the car's fields.
     size_t LongestLine(const CSpecPart* part) const;

@@ -59,7 +59,12 @@ CMainFrame::CMainFrame(Desktop& desktop, MeshNameReader meshNames, QWidget* pare
     setFixedSize(sizeHint());
 }
 
-CMainFrame::~CMainFrame() = default;
+// The form's controls read the document until they go (a field losing the focus as the window closes checks its
+// value against the stored one), so the form goes before the document.
+CMainFrame::~CMainFrame()
+{
+    delete form_;
+}
 
 void CMainFrame::BuildMenus()
 {
@@ -229,6 +234,7 @@ bool CMainFrame::SaveFile(const QString& path)
     }
     SetCurrentFile(path);
     AddRecentFile(path);
+    form_->FollowFolder();
     return true;
 }
 
@@ -321,6 +327,9 @@ void CMainFrame::OnModifyCosts()
 {
     if (!HasParts())
         return;
+    // A cost field left blank gets back its cost first, so that the multiplication sees the cost the field
+    // shows.
+    form_->FinishEditing();
     CModifyCostsDlg dialog(
         doc_,
         [this] {

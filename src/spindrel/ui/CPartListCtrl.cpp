@@ -1,9 +1,13 @@
 #include "spindrel/ui/CPartListCtrl.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QTimer>
 
 #include "spindrel/ui/CSpecForm.h"
 #include "spindrel/ui/PartIcons.h"
@@ -12,6 +16,9 @@
 namespace {
 
 constexpr int kMarkWidth = 20;
+// The band along the top and bottom edges of the list where a drag scrolls it, and the time between steps.
+constexpr int kAutoScrollMargin = 16;
+constexpr int kAutoScrollInterval = 50;
 
 }  // namespace
 
@@ -39,6 +46,9 @@ CPartListCtrl::CPartListCtrl(QWidget* parent) : QTableWidget(0, kColumns, parent
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Tab moves on to the next control instead of from cell to cell.
     setTabKeyNavigation(false);
+    autoScroll_ = new QTimer(this);
+    autoScroll_->setInterval(kAutoScrollInterval);
+    connect(autoScroll_, &QTimer::timeout, this, &CPartListCtrl::AutoScrollStep);
 }
 
 QTableWidgetItem* CPartListCtrl::Cell(int row, int column)
@@ -154,7 +164,7 @@ void CPartListCtrl::mouseMoveEvent(QMouseEvent* event)
         (point - pressPoint_).manhattanLength() >= QApplication::startDragDistance())
         dragItem_ = pressRow_;
     if (dragItem_ >= 0) {
-        SetDropHighlight(indexAt(point).isValid() ? indexAt(point).row() : -1);
+        FollowDrag(point);
         return;
     }
     QTableWidget::mouseMoveEvent(event);
@@ -168,10 +178,10 @@ void CPartListCtrl::mouseReleaseEvent(QMouseEvent* event)
         QTableWidget::mouseReleaseEvent(event);
         return;
     }
-    const QModelIndex target = indexAt(event->position().toPoint());
+    const int target = RowUnder(event->position().toPoint());
     EndDrag();
-    if (target.isValid() && form_ != nullptr)
-        form_->RowDropped(dragged, target.row());
+    if (target >= 0 && form_ != nullptr)
+        form_->RowDropped(dragged, target);
 }
 
 void CPartListCtrl::keyPressEvent(QKeyEvent* event)
@@ -200,6 +210,64 @@ QModelIndex CPartListCtrl::moveCursor(CursorAction action, Qt::KeyboardModifiers
     return model()->index(row, 0);
 }
 
+void CPartListCtrl::scrollContentsBy(int dx, int dy)
+{
+    QTableWidget::scrollContentsBy(dx, dy);
+    if (dragItem_ >= 0)
+        SetDropHighlight(RowUnder(dragPoint_));
+}
+
+int CPartListCtrl::RowUnder(const QPoint& point) const
+{
+    const QModelIndex index = indexAt(point);
+    return index.isValid() ? index.row() : -1;
+}
+
+void CPartListCtrl::ScrollToRow(int row)
+{
+    if (row < 0)
+        return;
+    // A row just added is not yet in the scroll bar's range until the rows are laid out.
+    executeDelayedItemsLayout();
+    scrollTo(model()->index(row, 0));
+}
+
+void CPartListCtrl::SelectOnly(int row)
+{
+    const QModelIndexList selected = selectionModel()->selectedRows();
+    if (row < 0) {
+        if (!selected.isEmpty())
+            clearSelection();
+        return;
+    }
+    if (selected.size() != 1 || selected.front().row() != row)
+        selectRow(row);
+}
+
+void CPartListCtrl::FollowDrag(const QPoint& point)
+{
+    dragPoint_ = point;
+    SetDropHighlight(RowUnder(point));
+    const int height = viewport()->height();
+    const bool atEdge = point.y() < kAutoScrollMargin || point.y() >= height - kAutoScrollMargin;
+    if (!atEdge) {
+        autoScroll_->stop();
+    } else if (!autoScroll_->isActive()) {
+        autoScrollStep_ = 0;
+        autoScroll_->start();
+    }
+}
+
+void CPartListCtrl::AutoScrollStep()
+{
+    QScrollBar* bar = verticalScrollBar();
+    autoScrollStep_ = std::min(autoScrollStep_ + bar->singleStep(), std::max(bar->singleStep(), bar->pageStep()));
+    const int before = bar->value();
+    bar->setValue(dragPoint_.y() < kAutoScrollMargin ? before - autoScrollStep_ : before + autoScrollStep_);
+    if (bar->value() == before)
+        autoScroll_->stop();
+}
+
 void CPartListCtrl::SetDropHighlight(int row)
 {
     if (row == highlighted_)
@@ -215,6 +283,7 @@ void CPartListCtrl::SetDropHighlight(int row)
 
 void CPartListCtrl::EndDrag()
 {
+    autoScroll_->stop();
     SetDropHighlight(-1);
     dragItem_ = -1;
 }

@@ -66,27 +66,51 @@ void FillWithFiles(QComboBox* combo, const QenStr& pattern)
         combo->addItem(FromSpec(name.c_str()));
 }
 
-// A typed value keeps to what the .spec text can carry: characters that have a byte, and for a cost one word.
-void LimitTo(QLineEdit* edit, SpecField field)
-{
-    edit->setValidator(new SpecTextValidator(field, edit));
-    edit->setMaxLength(CSpecFile::MaxLength(field));
-}
-
-// Typing stops at the field's limit, or at the stored value's length when a file gave it a longer one: the whole
-// value shows and can be shortened, but never grows past the limit.
-void FitLimit(QLineEdit* edit, SpecField field, const QenStr& stored)
-{
-    edit->setMaxLength(std::max(CSpecFile::MaxLength(field), stored.Length()));
-}
-
-void ShowValue(QLineEdit* edit, SpecField field, const QenStr& value)
-{
-    FitLimit(edit, field, value);
-    edit->setText(FromSpec(value));
-}
-
 }  // namespace
+
+void CSpecForm::LimitTo(QLineEdit* edit, SpecField field)
+{
+    const bool carField = field == SpecField::CarName || field == SpecField::CarID;
+    auto* validator = new SpecTextValidator(
+        field,
+        [this, field, carField](const QenStr& value) {
+            // A part's field takes nothing while no part is shown (it is disabled then).
+            if (!carField && currentPart_ == nullptr)
+                return std::string();
+            return doc_.TextRefusal(carField ? nullptr : currentPart_, field, value);
+        },
+        edit);
+    edit->setValidator(validator);
+    // The edit has refused what was typed or pasted, and still holds it: the reason is the document's. Showing a
+    // value is not typing.
+    connect(edit, &QLineEdit::inputRejected, this, [this, edit, validator] {
+        if (filling_)
+            return;
+        if (const std::string reason = validator->Refusal(edit->text()); !reason.empty())
+            doc_.Report(reason.c_str());
+    });
+}
+
+void CSpecForm::ShowText(QLineEdit* edit, SpecField field, const QenStr& value)
+{
+    const bool wasFilling = std::exchange(filling_, true);
+    // Set before the text, which it would otherwise cut, and never while the user types: it sets the text again,
+    // which would move the cursor to the end and clear the undo history. A longer value from a file shows whole
+    // and can be shortened, but typing does not take it past its own length.
+    edit->setMaxLength(std::max(CSpecFile::MaxLength(field), value.Length()));
+    edit->setText(FromSpec(value));
+    filling_ = wasFilling;
+}
+
+bool CSpecForm::TakesEdit(QLineEdit* edit, SpecField field, const QenStr& stored)
+{
+    // The edit refuses what the document would, unless the value it showed was one the document refuses (read
+    // from a file): then it lets every edit through, which shows the stored value again (the edit has told why).
+    if (edit->hasAcceptableInput())
+        return true;
+    ShowText(edit, field, stored);
+    return false;
+}
 
 CSpecForm::CSpecForm(CSpindrelDoc& doc, const SpindrelSettings& settings, Desktop& desktop,
                      MeshNameReader meshNames, QWidget* parent)
@@ -210,8 +234,10 @@ void CSpecForm::BuildLayout()
 void CSpecForm::Connect()
 {
     connect(newPartButton_, &QPushButton::clicked, this, [this] {
-        doc_.NewPart(currentRegion_);
+        const int index = doc_.NewPart(currentRegion_);
         RefreshPartList();
+        if (index >= 0)
+            partList_->ScrollToRow(partList_->RowOfId(doc_.Parts[static_cast<unsigned>(index)]->Id));
         MarkEdited();
     });
     connect(trashButton_, &QPushButton::clicked, this, [this] {
@@ -254,7 +280,13 @@ void CSpecForm::Connect()
         Uncheck(specialGroup_);
         SetSpecial(CSpecPart::kNoSpecial);
     });
-    connect(customCheck_, &QCheckBox::clicked, this, [this](bool on) { SetFlag(&CSpecPart::Custom, on); });
+    connect(customCheck_, &QCheckBox::clicked, this, [this](bool on) {
+        if (currentPart_ == nullptr)
+            return;
+        if (!doc_.SetCustom(*currentPart_, on))
+            customCheck_->setChecked(currentPart_->Custom);
+        MarkEdited();
+    });
     connect(vicCheck_, &QCheckBox::clicked, this, [this](bool on) { SetFlag(&CSpecPart::VIC, on); });
     connect(ameaCheck_, &QCheckBox::clicked, this, [this](bool on) { SetFlag(&CSpecPart::AMEA, on); });
     connect(meshCombo_, &QComboBox::activated, this, [this] {
@@ -275,10 +307,8 @@ void CSpecForm::Connect()
     for (const auto& [edit, field, stored] : {std::tuple(carNameEdit_, SpecField::CarName, &doc_.CarName),
                                               std::tuple(carIdEdit_, SpecField::CarID, &doc_.CarID)}) {
         connect(edit, &QLineEdit::textEdited, this, [this, edit, field, stored](const QString& text) {
-            if (doc_.SetCarText(field, ToSpec(text)))
-                FitLimit(edit, field, *stored);
-            else
-                ShowValue(edit, field, *stored);
+            if (TakesEdit(edit, field, *stored))
+                doc_.SetCarText(field, ToSpec(text));
             MarkEdited();
         });
     }
@@ -300,12 +330,6 @@ void CSpecForm::Connect()
             return;
         currentRegion_ = tab;
         RefreshPartList();
-        partList_->clearSelection();
-        if (currentPart_ != nullptr) {
-            const int row = partList_->RowOfId(currentPart_->Id);
-            if (row >= 0)
-                partList_->selectRow(row);
-        }
     });
 }
 
@@ -329,10 +353,8 @@ void CSpecForm::PartTextEdited(QLineEdit* edit, int field)
     if (currentPart_ == nullptr)
         return;
     const SpecField specField = static_cast<SpecField>(field);
-    if (doc_.SetPartText(*currentPart_, specField, ToSpec(edit->text())))
-        FitLimit(edit, specField, *currentPart_->Text(specField));
-    else
-        ShowValue(edit, specField, *currentPart_->Text(specField));
+    if (TakesEdit(edit, specField, *currentPart_->Text(specField)))
+        doc_.SetPartText(*currentPart_, specField, ToSpec(edit->text()));
     MarkEdited();
 }
 
@@ -345,7 +367,10 @@ bool CSpecForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusOut && (watched == minCostEdit_ || watched == maxCostEdit_)) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+        // The window losing the focus, a menu's popup and the menu bar (reached by the mouse or by Alt and a
+        // letter) leave the field as it is.
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+            reason != Qt::MenuBarFocusReason) {
             QLineEdit* edit = static_cast<QLineEdit*>(watched);
             FinishCostEdit(edit, static_cast<int>(edit == minCostEdit_ ? SpecField::MinCost : SpecField::MaxCost));
         }
@@ -365,7 +390,7 @@ bool CSpecForm::FinishCostEdit(QLineEdit* edit, int field)
         *currentPart_->Text(specField) = before->value;
         doc_.SetModifiedFlag(before->modified);
     }
-    ShowValue(edit, specField, *currentPart_->Text(specField));
+    ShowText(edit, specField, *currentPart_->Text(specField));
     MarkEdited();
     doc_.Report(CSpecFile::Refusal(specField, QenStr()).c_str());
     return false;
@@ -381,10 +406,8 @@ void CSpecForm::SetRegion(int32_t region)
 {
     if (currentPart_ == nullptr)
         return;
-    if (currentPart_->Region != region) {
-        currentPart_->Region = region;
-        doc_.SetModifiedFlag();
-    }
+    if (!doc_.SetRegion(*currentPart_, region))
+        SetRegionRadio(currentPart_->Region);
     RefreshPartList();
     MarkEdited();
 }
@@ -415,18 +438,34 @@ void CSpecForm::SetFlag(bool CSpecPart::*flag, bool on)
 void CSpecForm::ShowDocument()
 {
     filling_ = true;
-    FillCarFileCombo();
-    ShowValue(carNameEdit_, SpecField::CarName, doc_.CarName);
-    ShowValue(carIdEdit_, SpecField::CarID, doc_.CarID);
+    ShowText(carNameEdit_, SpecField::CarName, doc_.CarName);
+    ShowText(carIdEdit_, SpecField::CarID, doc_.CarID);
     regionTabs_->setCurrentIndex(currentRegion_);
     RefreshPartList();
     partList_->clearSelection();
     partList_->setCurrentItem(nullptr);
-    SelectMatch(car3dCombo_, FromSpec(doc_.Car3dFile), false);
     minSkillCombo_->setCurrentIndex(doc_.CarMinSkill >= 0 && doc_.CarMinSkill < 5 ? doc_.CarMinSkill : -1);
+    FillFolderLists();
+    filling_ = false;
+}
+
+void CSpecForm::FollowFolder()
+{
+    if (std::string_view(listedFolder_.c_str()) == doc_.Directory.c_str())
+        return;
+    const bool wasFilling = std::exchange(filling_, true);
+    FillFolderLists();
+    if (currentPart_ != nullptr)
+        SelectMatch(soundCombo_, FromSpec(currentPart_->IgSound), false);
+    filling_ = wasFilling;
+}
+
+void CSpecForm::FillFolderLists()
+{
+    listedFolder_ = doc_.Directory;
+    FillCarFileCombo();
     LoadMeshNames();
     FillSoundCombo();
-    filling_ = false;
 }
 
 void CSpecForm::ClearPartFields()
@@ -477,9 +516,9 @@ void CSpecForm::ShowCurrentPart()
     CSpecPart& part = *currentPart_;
     minCostBefore_.reset();
     maxCostBefore_.reset();
-    ShowValue(partNameEdit_, SpecField::Name, part.Name);
-    ShowValue(minCostEdit_, SpecField::MinCost, part.MinCost);
-    ShowValue(maxCostEdit_, SpecField::MaxCost, part.MaxCost);
+    ShowText(partNameEdit_, SpecField::Name, part.Name);
+    ShowText(minCostEdit_, SpecField::MinCost, part.MinCost);
+    ShowText(maxCostEdit_, SpecField::MaxCost, part.MaxCost);
     SetRegionRadio(part.Region);
     SetSpecialRadio(part.Special);
     vicCheck_->setChecked(part.VIC);
@@ -536,6 +575,9 @@ void CSpecForm::RefreshPartList()
             marks[3] = PartIcons::kSoundMark;
         partList_->SetRow(row++, part->Name.c_str(), PartImage(*part), part->Id, marks);
     }
+    // The highlighted row is the part the fields edit, so that Trash and the fields act on the part in sight;
+    // none when that part is not in the region shown.
+    partList_->SelectOnly(currentPart_ == nullptr ? -1 : partList_->RowOfId(currentPart_->Id));
 }
 
 void CSpecForm::LoadMeshNames()

@@ -11,6 +11,7 @@
 
 class CPartListCtrl;
 class CSpecPart;
+enum class SpecField;
 class CSpindrelDoc;
 class Desktop;
 class QButtonGroup;
@@ -31,10 +32,11 @@ std::optional<std::vector<std::string>> ReadObjectNames(const QenStr& path);
 // The editor's working surface: the car's fields, a tab per region over the list of that region's parts, and the
 // fields of the current part. Every edit goes straight into the document, which the form only points to; each
 // control writes back only its own field, and only when the user changes it (filling the controls writes
-// nothing). A field shows the whole stored value; typing stops at the field's limit. A value the document refuses
-// is reported by the document and the control shows the stored value again; a cost field may stand blank while a
-// new cost is typed, and is reported only when the user leaves it for another control, getting back the cost it
-// had before the edit.
+// nothing). A field shows the whole stored value; typing stops at the field's limit, and the text as typed, its
+// cursor and its undo history stay the user's. A text field takes no input the document would refuse: the input
+// is not taken and the document's reason is shown. A cost field may stand blank while a new cost is typed, and
+// is reported only when the user leaves it for another control, getting back the cost it had before the edit.
+// The list highlights the part the fields edit, or nothing when that part is not in the region shown.
 // The form emits Edited after every edit so the window can show the modified mark.
 class CSpecForm : public QWidget {
     Q_OBJECT
@@ -53,6 +55,9 @@ public:
     // Reads the object names of Directory + Car3dFile (nothing with an empty Directory) and refills the mesh
     // list. Names of a file that cannot be read are not offered: the list then has none.
     void LoadMeshNames();
+    // After a save: when the document's folder is no longer the one the 3D file, mesh and sound lists show, they
+    // are filled from the new one.
+    void FollowFolder();
     void SetGridLines(bool on);
     // Before a save: a cost field left blank is reported and shows the stored cost again. False when one was.
     bool FinishEditing();
@@ -104,6 +109,15 @@ private:
 
     void BuildLayout();
     void Connect();
+    // Gives the edit of a text field its validator, which asks the document whether it takes what is typed, and
+    // shows the document's reason for input the edit refuses.
+    void LimitTo(QLineEdit* edit, SpecField field);
+    // Shows a stored value in the edit of its field, with the field's limit, or the value's length when longer.
+    void ShowText(QLineEdit* edit, SpecField field, const QenStr& value);
+    // Whether the edit's text as typed goes to the document; when not, the edit shows stored again.
+    bool TakesEdit(QLineEdit* edit, SpecField field, const QenStr& stored);
+    // The 3D file, mesh and sound lists, from the document's folder.
+    void FillFolderLists();
     void FillMeshCombo();
     void FillCarFileCombo();
     void FillSoundCombo();
@@ -125,6 +139,8 @@ private:
     MeshNameReader readMeshNames_;
     // The object names of this document's 3D file; empty until it has been read.
     std::vector<std::string> meshNames_;
+    // The folder whose files the 3D file, mesh and sound lists show.
+    QenStr listedFolder_;
 
     int currentRegion_ = 1;
     CSpecPart* currentPart_ = nullptr;

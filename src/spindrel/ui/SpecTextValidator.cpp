@@ -1,20 +1,40 @@
 #include "spindrel/ui/SpecTextValidator.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "spindrel/ui/SpecText.h"
 
-SpecTextValidator::SpecTextValidator(SpecField field, QObject* parent) : QValidator(parent), field_(field) {}
+SpecTextValidator::SpecTextValidator(SpecField field, std::function<std::string(const QenStr& value)> rule,
+                                     QObject* parent)
+    : QValidator(parent), field_(field), rule_(std::move(rule))
+{
+}
 
 QValidator::State SpecTextValidator::validate(QString& input, int&) const
 {
-    if (std::any_of(input.cbegin(), input.cend(), [](QChar c) { return c.unicode() > 0xFF; }))
-        return Invalid;
+    return Takes(input, nullptr) ? Acceptable : Invalid;
+}
+
+std::string SpecTextValidator::Refusal(const QString& text) const
+{
+    std::string reason;
+    Takes(text, &reason);
+    return reason;
+}
+
+bool SpecTextValidator::Takes(const QString& text, std::string* reason) const
+{
+    if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() > 0xFF; }))
+        return false;
     const bool cost = field_ == SpecField::MinCost || field_ == SpecField::MaxCost;
-    // The length is the edit's to keep (its maximum length), which lets a longer value from a file shrink.
-    if (cost && !IsBlank(input) && !CSpecFile::Refusal(field_, ToSpec(input), static_cast<int>(input.size())).empty())
-        return Invalid;
-    return Acceptable;
+    if ((cost && IsBlank(text)) || !rule_)
+        return true;
+    std::string why = rule_(ToSpec(text));
+    const bool taken = why.empty();
+    if (reason != nullptr)
+        *reason = std::move(why);
+    return taken;
 }
 
 bool SpecTextValidator::IsBlank(const QString& text)

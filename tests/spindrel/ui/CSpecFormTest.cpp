@@ -1,14 +1,19 @@
 #include "spindrel/ui/CSpecForm.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
 
+#include <functional>
+#include <string>
 #include <vector>
 
+#include "spindrel/ui/CModifyCostsDlg.h"
 #include "spindrel/ui/PartIcons.h"
 #include "spindrel/ui/UiFixture.h"
 
@@ -191,7 +196,7 @@ TEST_F(CSpecFormTest, MeshListOffersTheNamesOfThisDocumentsSceneOnly)
     folder.WriteFile("car/Rig.3ds", "");
     Open();
     OpenSpec("car/Rig.spec", kRigSpec);
-    EXPECT_GE(meshReads, 1);
+    EXPECT_FALSE(meshReads.empty());
 
     // The valve has no mesh: showing it picks the first offered name and marks the document modified.
     ClickCell(2, 0);
@@ -243,11 +248,60 @@ TEST_F(CSpecFormTest, RefusedValuesAreReportedAndTheControlShowsTheStoredValue)
     EXPECT_STREQ(Doc().FindPart(1)->Name.c_str(), "Block 2");
     EXPECT_EQ(List().item(0, 0)->text(), QStringLiteral("Block 2"));
 
-    // A cost refuses a comma as it is typed, without a message.
+    // A cost refuses a comma as it is typed, saying why.
     QTest::keyClicks(Form().MaxCostEdit(), ",");
     EXPECT_STREQ(Doc().FindPart(1)->MaxCost.c_str(), "100");
     EXPECT_EQ(Form().MaxCostEdit()->text(), QStringLiteral("100"));
-    EXPECT_EQ(desktop.messages.size(), 1u);
+    ASSERT_EQ(desktop.messages.size(), 2u);
+    EXPECT_EQ(desktop.messages[1].text, QStringLiteral("The maximum cost must be one word without a comma."));
+}
+
+// A character the document would refuse is not taken, and the document's reason is shown; the text typed around
+// it, the cursor and the undo history stay: Ctrl+Z takes back the whole typing, refused key and all.
+TEST_F(CSpecFormTest, ARefusedCharacterKeepsTheTextTheCursorAndTheUndo)
+{
+    const struct {
+        const char* name;
+        std::function<QLineEdit*(CSpecForm&)> field;
+        const char* before;
+        char refused;
+        const char* typed;  // what the keys around the refused one make of the value
+        const char* message;
+    } cases[] = {
+        {"part name", [](CSpecForm& form) { return form.PartNameEdit(); }, "Starter", '"', "abcStarter",
+         "The part name cannot hold a double quote or a line break."},
+        {"car name", [](CSpecForm& form) { return form.CarNameEdit(); }, "Rig", '"', "abcRig",
+         "The car name cannot hold a double quote or a line break."},
+        {"car ID", [](CSpecForm& form) { return form.CarIdEdit(); }, "12", ' ', "abc12", "The car ID cannot hold a blank."},
+        {"maximum cost", [](CSpecForm& form) { return form.MaxCostEdit(); }, "40", ',', "abc40",
+         "The maximum cost must be one word without a comma."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        desktop.messages.clear();
+        Open();
+        OpenSpec("car/Rig.spec", kRigSpec);
+        Activate();
+        ClickCell(1, 0);  // the starter
+        QLineEdit* edit = c.field(Form());
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_Home);
+        QTest::keyClicks(edit, "ab");
+        QTest::keyClick(edit, c.refused);
+        ASSERT_EQ(desktop.messages.size(), 1u);
+        EXPECT_EQ(desktop.messages[0].text, QString::fromLatin1(c.message));
+        EXPECT_EQ(edit->cursorPosition(), 2);
+        QTest::keyClicks(edit, "c");
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.typed));
+        QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.before));
+        QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(desktop.messages.size(), 1u);
+        ASSERT_TRUE(frame->OnSave());
+        EXPECT_EQ(CSpecFile().Write(Doc(), CSpecFile::Form::Long), folder.ReadFile("car/Rig.spec"));
+        EXPECT_NE(folder.ReadFile("car/Rig.spec").find(c.typed), std::string::npos);
+    }
 }
 
 // Every byte from 0x20 to 0xFF shows as the character of that number, and a value the user did not edit is
@@ -355,13 +409,17 @@ TEST_F(CSpecFormTest, CostsAreTypedFreelyAndAnEmptyOneIsReportedOnLeaving)
     EXPECT_STREQ(Doc().FindPart(2)->MaxCost.c_str(), "4");
     QTest::keyClicks(max, "70");
     EXPECT_STREQ(Doc().FindPart(2)->MaxCost.c_str(), "70");
-    // A comma and a blank inside the cost are refused as they are typed.
+    // A comma and a blank inside the cost are refused as they are typed, each saying why.
     QTest::keyClicks(max, ",5");
     EXPECT_EQ(max->text(), QStringLiteral("705"));
     QTest::keyClick(max, Qt::Key_Backspace);
     QTest::keyClick(max, Qt::Key_Left);
     QTest::keyClick(max, Qt::Key_Space);
     EXPECT_EQ(max->text(), QStringLiteral("70"));
+    ASSERT_EQ(desktop.messages.size(), 2u);
+    for (const FakeDesktop::Shown& shown : desktop.messages)
+        EXPECT_EQ(shown.text, QStringLiteral("The maximum cost must be one word without a comma."));
+    desktop.messages.clear();
     QTest::keyClick(max, Qt::Key_Tab);
     EXPECT_NE(QApplication::focusWidget(), max);
     EXPECT_TRUE(desktop.messages.empty());
@@ -455,6 +513,103 @@ TEST_F(CSpecFormTest, EachControlWritesOnlyItsOwnField)
     EXPECT_EQ(std::string(part.Name.c_str()), longName);
     EXPECT_STREQ(part.MinCost.c_str(), "105");
     EXPECT_TRUE(part.AMEA);
+}
+
+// New Part gives an id no other part has, so its row, a click on it, a name typed there and a drag reach the new
+// part. On the sample a body part added after the bonnet is trashed takes 103: 101 and 102 are the engine
+// block's and the starter's. A part whose region changed keeps its id, which its old region's next part passes.
+TEST_F(CSpecFormTest, NewPartGetsAnIdNoOtherPartHas)
+{
+    const std::string cobra = CobraSpec();
+    ASSERT_FALSE(cobra.empty());
+    Open();
+    OpenSpec("Cobra/Cobra.spec", cobra);
+    Activate();
+    QTest::mouseClick(Form().RegionTabs(), Qt::LeftButton, Qt::NoModifier,
+                      Form().RegionTabs()->tabRect(CSpecPart::kBody).center());
+    ClickCell(0, 0);
+    ASSERT_STREQ(Form().CurrentPart()->Name.c_str(), "Bonnet");
+    QTest::mouseClick(Form().TrashButton(), Qt::LeftButton);
+    QTest::mouseClick(Form().NewPartButton(), Qt::LeftButton);
+    QTest::mouseClick(Form().NewPartButton(), Qt::LeftButton);
+    EXPECT_EQ(RowIds(), (std::vector<int32_t>{103, 104}));
+
+    ClickCell(0, 0);
+    ASSERT_NE(Form().CurrentPart(), nullptr);
+    EXPECT_EQ(Form().CurrentPart()->Id, 103);
+    EXPECT_EQ(Form().PartNameEdit()->text(), QStringLiteral("New Part"));
+    QTest::mouseClick(Form().PartNameEdit(), Qt::LeftButton);
+    Form().PartNameEdit()->selectAll();
+    QTest::keyClicks(Form().PartNameEdit(), "Hood");
+    EXPECT_EQ(List().item(0, 0)->text(), QStringLiteral("Hood"));
+    EXPECT_STREQ(Doc().FindPart(101)->Name.c_str(), "Engine block");
+
+    // The second new part dragged above the first.
+    QWidget* viewport = List().viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, CellCenter(1, 0));
+    QTest::mouseMove(viewport, CellCenter(1, 0) - QPoint(0, 6));
+    QTest::mouseMove(viewport, CellCenter(0, 0));
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, CellCenter(0, 0));
+    EXPECT_EQ(PartOrder(), (std::vector<int32_t>{101, 102, 301, 104, 103}));
+    EXPECT_EQ(RowIds(), (std::vector<int32_t>{104, 103}));
+
+    QTest::keyClick(frame.get(), Qt::Key_S, Qt::ControlModifier);
+    const std::string saved = folder.ReadFile("Cobra/Cobra.spec");
+    EXPECT_NE(saved.find("; Body\r\n"
+                         ";---------------------------------------------------\r\n"
+                         "Part#: 0104\r\n"
+                         "Name: \"New Part\" Stock\r\n"
+                         "Region: Body\r\n"
+                         "MeshName: \"\"\r\n"
+                         "CostRange: 10, 100\r\n"
+                         ";---------------------------------------------------\r\n"
+                         "Part#: 0103\r\n"
+                         "Name: \"Hood\" Stock\r\n"),
+              std::string::npos)
+        << saved;
+    EXPECT_NE(saved.find("Part#: 0101\r\nName: \"Engine block\" Stock\r\n"), std::string::npos);
+
+    // The starter moved to the body: the next engine part passes its id.
+    QTest::mouseClick(Form().RegionTabs(), Qt::LeftButton, Qt::NoModifier,
+                      Form().RegionTabs()->tabRect(CSpecPart::kEngine).center());
+    ClickCell(1, 0);
+    ASSERT_EQ(Form().CurrentPart()->Id, 102);
+    QTest::mouseClick(Form().RegionRadio(CSpecPart::kBody), Qt::LeftButton);
+    QTest::mouseClick(Form().NewPartButton(), Qt::LeftButton);
+    EXPECT_EQ(RowIds(), (std::vector<int32_t>{101, 105}));
+}
+
+// The highlighted row is the part the fields edit. On the sample, the starter motor moved to the body by its radio
+// leaves the engine list with no row highlighted (the engine block's row, which takes its place, is not), so Trash
+// asks about the part the fields show; the body tab highlights the starter motor's row, and the engine tab none.
+TEST_F(CSpecFormTest, TheHighlightedRowIsThePartTheFieldsEdit)
+{
+    Open();
+    OpenSpec("Cobra/Cobra.spec", CobraSpec());
+    Activate();
+    ClickCell(1, 0);
+    ASSERT_STREQ(Form().CurrentPart()->Name.c_str(), "Starter motor");
+    EXPECT_EQ(RowsDrawnSelected(), std::vector<int>{1});
+
+    QTest::mouseClick(Form().RegionRadio(CSpecPart::kBody), Qt::LeftButton);
+    EXPECT_EQ(RowIds(), std::vector<int32_t>{101});
+    EXPECT_TRUE(RowsDrawnSelected().empty());
+    EXPECT_TRUE(List().selectionModel()->selectedRows().isEmpty());
+    EXPECT_EQ(Form().PartNameEdit()->text(), QStringLiteral("Starter motor"));
+    desktop.yesNo = {false};
+    QTest::mouseClick(Form().TrashButton(), Qt::LeftButton);
+    ASSERT_EQ(desktop.questions.size(), 1u);
+    EXPECT_EQ(desktop.questions[0].text,
+              QStringLiteral("Are you sure you want to completely delete this part (Starter motor) ?"));
+
+    QTest::mouseClick(Form().RegionTabs(), Qt::LeftButton, Qt::NoModifier,
+                      Form().RegionTabs()->tabRect(CSpecPart::kBody).center());
+    EXPECT_EQ(RowIds(), (std::vector<int32_t>{102, 201}));
+    EXPECT_EQ(RowsDrawnSelected(), std::vector<int>{0});
+    QTest::mouseClick(Form().RegionTabs(), Qt::LeftButton, Qt::NoModifier,
+                      Form().RegionTabs()->tabRect(CSpecPart::kEngine).center());
+    EXPECT_TRUE(RowsDrawnSelected().empty());
+    EXPECT_EQ(Form().CurrentPart(), Doc().FindPart(102));
 }
 
 TEST_F(CSpecFormTest, TrashDeletesOnlyOnYes)
@@ -576,7 +731,7 @@ TEST_F(CSpecFormEdgeTest, ARecordThatWouldNotFitItsLineIsRefused)
 }
 
 // A value longer than its field's limit (written by hand, or by an older editor) shows whole, can be shortened
-// one character at a time, and never grows.
+// one character at a time, and never grows past the length it was shown with.
 TEST_F(CSpecFormEdgeTest, AValueLongerThanItsFieldShowsWhole)
 {
     const std::string longName = std::string(128, 'x') + std::string(64, 'y');
@@ -596,10 +751,38 @@ TEST_F(CSpecFormEdgeTest, AValueLongerThanItsFieldShowsWhole)
         const std::string shorter = value.substr(0, value.size() - 1);
         EXPECT_EQ(std::string(stored->c_str()), shorter);
         QTest::keyClicks(edit, "12");
-        EXPECT_EQ(std::string(stored->c_str()), shorter);
-        EXPECT_EQ(edit->text().toStdString(), shorter);
+        EXPECT_EQ(std::string(stored->c_str()), shorter + "1");
+        EXPECT_EQ(edit->text().toStdString(), shorter + "1");
     }
     EXPECT_TRUE(desktop.messages.empty());
+}
+
+// Undo and redo of a value longer than its field's limit, read from a file: a part name of 1,009 characters (its
+// line, "Name: " and the quotes and " Stock" besides, is the 1,023 a line holds) shortened by one comes back whole
+// and goes again, without a message, and the value saved is the one in the field.
+TEST_F(CSpecFormEdgeTest, UndoGivesBackAValueLongerThanItsField)
+{
+    const std::string name(1009, 'L');
+    Open();
+    OpenSpec("car/Rig.spec", "Part#: 0001\r\nName: \"" + name + "\" Stock\r\nRegion: Engine\r\nMeshName: \"\"\r\n"
+                             "CostRange: 10, 100\r\n");
+    Activate();
+    ClickCell(0, 0);
+    QLineEdit* edit = Form().PartNameEdit();
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTest::keyClick(edit, Qt::Key_End);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_EQ(Doc().FindPart(1)->Name.Length(), 1008);
+    QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(edit->text().toStdString(), name);
+    EXPECT_EQ(std::string(Doc().FindPart(1)->Name.c_str()), name);
+    QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(edit->text().size(), 1008);
+    QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(edit->text().size(), 1009);
+    EXPECT_TRUE(desktop.messages.empty());
+    ASSERT_TRUE(frame->OnSave());
+    EXPECT_NE(folder.ReadFile("car/Rig.spec").find("Name: \"" + name + "\" Stock\r\n"), std::string::npos);
 }
 
 // A cost backspaced to empty and left gets back the cost from before the edit, not what its first keystroke left.
@@ -610,11 +793,7 @@ TEST_F(CSpecFormEdgeTest, ACostLeftEmptyGetsBackItsValueFromBeforeTheEdit)
     Activate();
     ClickCell(1, 0);
     QLineEdit* max = Form().MaxCostEdit();
-    QTest::mouseClick(max, Qt::LeftButton);
-    QTest::keyClick(max, Qt::Key_End);
-    QTest::keyClick(max, Qt::Key_Backspace);
-    QTest::keyClick(max, Qt::Key_Backspace);
-    EXPECT_EQ(max->text(), QString());
+    BackspaceToEmpty(max);
     QTest::keyClick(max, Qt::Key_Tab);
     ASSERT_EQ(desktop.messages.size(), 1u);
     EXPECT_EQ(desktop.messages[0].text, QStringLiteral("The maximum cost must be one word without a comma."));
@@ -756,6 +935,136 @@ TEST_F(CSpecFormEdgeTest, AnEmptyCostWaitsWhileTheWindowIsInactive)
     ASSERT_EQ(desktop.messages.size(), 1u);
     EXPECT_EQ(max->text(), QStringLiteral("40"));
     EXPECT_STREQ(Doc().FindPart(2)->MaxCost.c_str(), "40");
+}
+
+// The region radios and the Custom box refuse, at the click and with a message, a change that would make the
+// part's record longer than a line the reader keeps; the control shows the stored value again. In the compressed
+// form the record takes 79 characters besides the name, 1,023 with a name of 944: Engine is two characters longer
+// than Body, Rgear one, Custom one longer than Stock. In the long form the name's line alone, 14 characters
+// besides the name, 1,023 with a name of 1,009, holds the custom mark, and the region has a line of its own.
+TEST_F(CSpecFormEdgeTest, ARegionOrCustomMarkThatWouldNotFitItsLineIsRefused)
+{
+    enum class Click { Engine, RGear, Custom };
+    const struct {
+        const char* name;
+        bool compressed;
+        int nameLength;
+        Click click;
+        const char* message;  // null when the change is taken
+    } cases[] = {
+        {"compressed, to Engine", true, 944, Click::Engine,
+         "The region would make a line of 1025 characters; a line of the .spec text holds at most 1023."},
+        {"compressed, to RGear", true, 944, Click::RGear,
+         "The region would make a line of 1024 characters; a line of the .spec text holds at most 1023."},
+        {"compressed, Custom", true, 944, Click::Custom,
+         "The Custom mark would make a line of 1024 characters; a line of the .spec text holds at most 1023."},
+        {"compressed, Custom with room", true, 943, Click::Custom, nullptr},
+        {"long, Custom", false, 1009, Click::Custom,
+         "The Custom mark would make a line of 1024 characters; a line of the .spec text holds at most 1023."},
+        {"long, to Engine", false, 1009, Click::Engine, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Store("SaveCompressed", c.compressed ? 1 : 0);
+        desktop.messages.clear();
+        Open();
+        OpenSpec("car/Rig.spec", "Part#: 0101\r\nName: \"" + std::string(static_cast<size_t>(c.nameLength), 'n') +
+                                     "\" Stock\r\nRegion: Body\r\nMeshName: \"\"\r\nCostRange: 10, 100\r\n");
+        QTest::mouseClick(Form().RegionTabs(), Qt::LeftButton, Qt::NoModifier,
+                          Form().RegionTabs()->tabRect(CSpecPart::kBody).center());
+        ClickCell(0, 0);
+        CSpecPart& part = *Doc().FindPart(101);
+        ASSERT_EQ(Form().CurrentPart(), &part);
+        QAbstractButton* button = c.click == Click::Engine  ? Form().RegionRadio(CSpecPart::kEngine)
+                                  : c.click == Click::RGear ? Form().RegionRadio(CSpecPart::kRGear)
+                                                            : static_cast<QAbstractButton*>(Form().CustomCheck());
+        QTest::mouseClick(button, Qt::LeftButton);
+        if (c.message == nullptr) {
+            EXPECT_TRUE(desktop.messages.empty());
+            EXPECT_TRUE(button->isChecked());
+            EXPECT_TRUE(Doc().IsModified());
+            continue;
+        }
+        ASSERT_EQ(desktop.messages.size(), 1u);
+        EXPECT_EQ(desktop.messages[0].text, QString::fromLatin1(c.message));
+        EXPECT_FALSE(button->isChecked());
+        EXPECT_EQ(part.Region, CSpecPart::kBody);
+        EXPECT_TRUE(Form().RegionRadio(CSpecPart::kBody)->isChecked());
+        EXPECT_FALSE(part.Custom);
+        EXPECT_FALSE(Form().CustomCheck()->isChecked());
+        EXPECT_EQ(RowIds(), std::vector<int32_t>{101});
+        EXPECT_FALSE(Doc().IsModified());
+        EXPECT_TRUE(frame->OnSave());
+    }
+}
+
+// Modify Costs with a cost field left empty multiplies the cost the field gets back, not what its last keystroke
+// left: 40 emptied by two Backspaces, times 2, is 80.
+TEST_F(CSpecFormEdgeTest, ModifyCostsWithAnEmptyCostUsesTheCostTheFieldGetsBack)
+{
+    Open();
+    OpenSpec("car/Rig.spec", kRigSpec);
+    Activate();
+    ClickCell(1, 0);
+    QLineEdit* max = Form().MaxCostEdit();
+    BackspaceToEmpty(max);
+    ASSERT_STREQ(Doc().FindPart(2)->MaxCost.c_str(), "4");
+    desktop.runDialog = [](QDialog& dialog) {
+        auto& costs = dynamic_cast<CModifyCostsDlg&>(dialog);
+        costs.AffectMin()->setChecked(false);
+        costs.Factor()->selectAll();
+        QTest::keyClicks(costs.Factor(), "2");
+        QTest::mouseClick(costs.MultiplyButton(), Qt::LeftButton);
+        return int(QDialog::Rejected);
+    };
+    frame->Action(QStringLiteral("Modify Costs..."))->trigger();
+    EXPECT_STREQ(Doc().FindPart(2)->MaxCost.c_str(), "  80");
+    EXPECT_EQ(max->text(), QStringLiteral("  80"));
+    EXPECT_STREQ(Doc().FindPart(1)->MaxCost.c_str(), " 200");
+    // The field is reported as on leaving it, before the dialog opens.
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_EQ(desktop.messages[0].text, QStringLiteral("The maximum cost must be one word without a comma."));
+}
+
+// A menu opened and closed again, by the mouse or by the keyboard, leaves an empty cost field as it is: no
+// message, the field still empty and the focus back in it; leaving it for another control then reports it.
+TEST_F(CSpecFormEdgeTest, AMenuLeavesAnEmptyCostAloneByMouseOrKeyboard)
+{
+    const auto escape = [] {
+        QWidget* popup = QApplication::activePopupWidget();
+        ASSERT_NE(popup, nullptr);
+        QTest::keyClick(popup, Qt::Key_Escape);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    };
+    const struct {
+        const char* name;
+        std::function<void(CMainFrame&)> open;
+    } ways[] = {
+        {"the mouse", [](CMainFrame& frame) {
+             QMenuBar* bar = frame.menuBar();
+             QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(bar->actions()[0]).center());
+         }},
+        {"Alt+F", [](CMainFrame& frame) { QTest::keyClick(&frame, Qt::Key_F, Qt::AltModifier); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        desktop.messages.clear();
+        Open();
+        OpenSpec("car/Rig.spec", kRigSpec);
+        Activate();
+        ClickCell(1, 0);
+        QLineEdit* max = Form().MaxCostEdit();
+        EmptyField(max, Qt::Key_Delete);
+        way.open(*frame);
+        escape();
+        EXPECT_TRUE(desktop.messages.empty());
+        EXPECT_EQ(max->text(), QString());
+        EXPECT_EQ(QApplication::focusWidget(), max);
+        QTest::keyClick(max, Qt::Key_Tab);
+        ASSERT_EQ(desktop.messages.size(), 1u);
+        EXPECT_EQ(max->text(), QStringLiteral("40"));
+    }
 }
 
 }  // namespace

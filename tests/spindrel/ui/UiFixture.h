@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <deque>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -67,9 +70,11 @@ public:
         return answer;
     }
     QString OpenFileName(QWidget*, const QString&) override { return Next(openNames); }
-    QString SaveFileName(QWidget*, const QString&) override
+    QString SaveFileName(QWidget* parent, const QString& suggested) override
     {
         ++saveDialogs;
+        if (fileDialogs)
+            return QtDesktop().SaveFileName(parent, suggested);
         return Next(saveNames);
     }
     int Run(QDialog& dialog) override { return runDialog ? runDialog(dialog) : 0; }
@@ -95,6 +100,8 @@ public:
     std::deque<SaveAnswer> saveAnswers;
     std::deque<QString> openNames;
     std::deque<QString> saveNames;
+    // The program's own file dialog in place of the names queued above, for a test that types into it.
+    bool fileDialogs = false;
     int saveDialogs = 0;
     std::function<int(QDialog&)> runDialog;
     std::vector<HostLaunch> starts;
@@ -153,6 +160,16 @@ protected:
         QTest::keyClick(field, key);
     }
 
+    // Empties a field one Backspace at a time from its end, after a click into it: each key but the last leaves a
+    // shorter value for the document.
+    static void BackspaceToEmpty(QLineEdit* field)
+    {
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClick(field, Qt::Key_End);
+        while (!field->text().isEmpty())
+            QTest::keyClick(field, Qt::Key_Backspace);
+    }
+
     // Settings to store before the window reads them, as "Key" = value in group "Spindrel".
     void Store(const char* key, const QVariant& value)
     {
@@ -168,7 +185,7 @@ protected:
     CMainFrame& Open()
     {
         frame = std::make_unique<CMainFrame>(desktop, [this](const QenStr& path) -> std::optional<std::vector<std::string>> {
-            ++meshReads;
+            meshReads.push_back(path.c_str());
             const auto found = objectNames.find(std::string(FileNameOf(path).c_str()));
             if (found == objectNames.end())
                 return std::nullopt;
@@ -222,6 +239,29 @@ protected:
         const int inIcon = PixelsOf(icon, icon.rect(), colour);
         return inIcon > 0 && PixelsOf(shown, cell, colour) == inIcon;
     }
+    // The rows drawn in the selection's colour, read from a picture of the list as drawn: the right end of each
+    // name cell in sight, which no text or icon covers. The style may shade the colour a little.
+    std::vector<int> RowsDrawnSelected()
+    {
+        const QImage shown = List().viewport()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QPalette palette = List().palette();
+        std::vector<int> rows;
+        for (int row = 0; row < List().rowCount(); ++row) {
+            const QRect cell = List().visualRect(List().model()->index(row, 0));
+            const QPoint end(cell.right() - 2, cell.center().y());
+            if (!shown.rect().contains(end))
+                continue;
+            const QRgb pixel = shown.pixel(end);
+            const auto near = [pixel](QColor colour) {
+                return std::abs(qRed(pixel) - colour.red()) <= 8 && std::abs(qGreen(pixel) - colour.green()) <= 8 &&
+                       std::abs(qBlue(pixel) - colour.blue()) <= 8;
+            };
+            if (near(palette.color(QPalette::Active, QPalette::Highlight)) ||
+                near(palette.color(QPalette::Inactive, QPalette::Highlight)))
+                rows.push_back(row);
+        }
+        return rows;
+    }
     static QRgb MostCommonOpaqueColour(const QImage& image)
     {
         std::map<QRgb, int> counts;
@@ -266,9 +306,17 @@ protected:
     TempFolder folder;
     FakeDesktop desktop;
     std::map<std::string, std::vector<std::string>> objectNames;
-    int meshReads = 0;
+    // The paths the form asked the object names of, in order.
+    std::vector<std::string> meshReads;
     std::unique_ptr<CMainFrame> frame;
 };
+
+// The sample car's text, as the examples folder holds it.
+inline std::string CobraSpec()
+{
+    std::ifstream sample(QR_SOURCE_DIR "/examples/Data/Cars/Cobra/Cobra.spec", std::ios::binary);
+    return {std::istreambuf_iterator<char>(sample), std::istreambuf_iterator<char>()};
+}
 
 // Four engine parts and one body part in a saved car of the temporary folder.
 inline const char* kRigSpec =
