@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -41,8 +42,8 @@ double NextQuarter(double v)
 }
 
 // The last sample from v on (v, NextQuarter(v), ..., or exact quarters) that does not pass limit, found without
-// taking the steps one by one: a float's quarter steps are exact up to the top of its binade (up to 0 from below),
-// and only the step across rounds, maybe back within limit.
+// taking the steps one by one: a float's quarter steps are exact up to the top of its binade (up to 0 from below,
+// up to 2^22 from a whole quarter), and only the step across rounds, maybe back within limit.
 double LastQuarter(double v, double limit, bool inFloat)
 {
     for (;;) {
@@ -51,7 +52,9 @@ double LastQuarter(double v, double limit, bool inFloat)
         steps -= v + 0.25 * steps > limit ? 1.0 : 0.0;
         if (!inFloat || std::fabs(v) >= kFloatReach)
             return v + 0.25 * steps;
-        const double exactBelow = v < 0 ? 0.0 : (v == 0 ? 0.25 : std::ldexp(1.0, std::ilogb(v) + 1));
+        const double exactBelow = std::trunc(v * 4.0) == v * 4.0 ? kFloatReach
+                                  : v < 0                          ? 0.0
+                                                                   : std::ldexp(1.0, std::ilogb(v) + 1);
         const double exactSteps = std::ceil((exactBelow - v) * 4.0) - 1.0;
         if (steps < exactSteps)
             return v + 0.25 * steps;
@@ -88,8 +91,9 @@ bool CrossRow(const float (&x)[3], const float (&y)[3], Real row, double& xMin, 
 // trunc(v) mod size, in 0 .. size - 1 (v finite).
 int64_t Wrap(double v, int size)
 {
-    const double cell = std::fmod(std::trunc(v), static_cast<double>(size));
-    return static_cast<int64_t>(cell < 0 ? cell + size : cell);
+    const int64_t cell = std::fabs(v) < 0x1p62 ? static_cast<int64_t>(v) % size
+                                               : static_cast<int64_t>(std::fmod(std::trunc(v), double(size)));
+    return cell < 0 ? cell + size : cell;
 }
 
 // The texels along an axis of size texels that coordinates from low to high reach: count of them from first on,
@@ -101,7 +105,11 @@ struct Reach {
     {
     }
     // Where trunc(v) lies in the reach.
-    int64_t IndexOf(double v) const { return (Wrap(v, size) - first + size) % size; }
+    int64_t IndexOf(double v) const
+    {
+        const int64_t index = Wrap(v, size) - first;
+        return index < 0 ? index + size : index;
+    }
     // The texel at index i.
     int At(int64_t i) const { return static_cast<int>(first + i < size ? first + i : first + i - size); }
 
@@ -118,13 +126,14 @@ struct TexelBits {
     {
     }
 
-    // count texels of row index r from column index c on, wrapping round the columns' reach (which holds every
-    // column a row reaches: no run starts outside it).
-    void Set(int64_t r, int64_t c, int64_t count)
+    // count texels of the row where y lies, from the column where x lies on, wrapping round the columns' reach
+    // (which holds every column a row reaches: no run starts outside it).
+    void Set(double y, double x, int64_t count)
     {
+        const int64_t c = count < columns.count ? columns.IndexOf(x) : 0;
         if (c >= columns.count)
             return;
-        const auto row = bits.begin() + r * columns.count;
+        const auto row = bits.begin() + rows.IndexOf(y) * columns.count;
         const int64_t end = c + std::min(count, columns.count);
         std::fill(row + c, row + std::min(end, columns.count), true);
         std::fill(row, row + std::max<int64_t>(end - columns.count, 0), true);
@@ -211,45 +220,66 @@ void RasterTriangle(Image* texture, const Polygon& polygon, const Vector3& colou
         if (!std::isfinite(x[i]) || !std::isfinite(y[i]))
             return;
     }
-    const auto [top, bottom] = std::minmax({y[0], y[1], y[2]});
+    const int t = int(std::min_element(y, y + 3) - y);
+    const int b = int(std::max_element(y, y + 3) - y);
+    const double top = y[t];
+    const double bottom = y[b];
     // The start values 999 and -999 count as they do in each row.
     const double left = std::min({999.0f, x[0], x[1], x[2]});
     const double right = std::max({-999.0f, x[0], x[1], x[2]});
     // All three corners on one row: no edge crosses a row.
     if (top == bottom)
         return;
-    // Taller than four texture spans: every row, from the leftmost corner's column to the rightmost one's.
-    const bool band = double(bottom) - top > 4.0 * h;
-    // Rounding lets an edge count in a row a little beyond its corner, never by as much as these margins.
-    const double rowMargin = 1.0 + (double(bottom) - top) / 1048576.0;
-    const double columnMargin = 2.0 + (std::fabs(left) + std::fabs(right)) / 262144.0;
-    TexelBits bits(band ? Reach(0, h - 1, h) : Reach(top - rowMargin, bottom + rowMargin, h),
-                   band ? Reach(std::trunc(left), std::trunc(right), w)
-                        : Reach(left - columnMargin, right + columnMargin, w));
-    for (int64_t r = 0; band && r < h; ++r)
-        bits.Set(r, 0, w);
-    // The rows above the top corner cross no edge: the walk passes over them in one step.
-    double row = std::min(999.0f, top);
+
+    if (bottom - top > 4.0 * h) {
+        // Taller than four texture spans: every row, from the leftmost corner's column to the rightmost one's.
+        TexelBits band(Reach(0, h - 1, h), Reach(std::trunc(left), std::trunc(right), w));
+        for (int r = 0; r < h; ++r)
+            band.Set(r, 0, w);
+        band.Paint(texture, colour);
+        return;
+    }
+    // Rounding lets an edge count in a row a little beyond its corner, and moves an x by less than columnSlack.
+    const double rowMargin = 1.0 + (bottom - top) / 1048576.0;
+    const double columnSlack = (std::fabs(left) + std::fabs(right)) / 262144.0;
+    TexelBits bits(Reach(top - rowMargin, bottom + rowMargin, h),
+                   Reach(left - 2.0 - columnSlack, right + 2.0 + columnSlack, w));
+    // A run covers at least one column, and all w when it is w + 0.375 texels long (trunc and the last step lose
+    // at most 1.375). The triangle's width grows in proportion from its top corner to the row of its middle one m,
+    // where the edge from top to bottom passes at across, and shrinks so to its bottom corner: the rows where it is
+    // that wide, give or take rounding, fill their texture rows whole, and are marked at once.
+    const int m = 3 - t - b;
+    const double across = x[t] + (double(x[b]) - x[t]) * (y[m] - top) / (bottom - top);
+    const double wide = std::fabs(across - x[m]) / ((w > 1 ? w + 0.375 : 0.0) + columnSlack);
+    const double wholeFrom = wide > 1 ? top + (y[m] - top) / wide : bottom + rowMargin;
+    const double wholeTo = wide > 1 ? bottom - (bottom - y[m]) / wide : top - rowMargin;
+    // The rows above the top corner cross no edge: the walk passes over them in one step, and stops a margin
+    // below the bottom corner.
+    double row = std::min(999.0, top);
     if (row < top - rowMargin)
         row = LastQuarter(row, top - rowMargin, true);
-    while (!band && row <= std::max(-999.0f, bottom)) {
+    for (; row <= std::min(std::max(-999.0, bottom), bottom + rowMargin); row = NextQuarter(row)) {
         const bool inFloat = std::fabs(row) < kFloatReach;
         double xMin = 999.0;
         double xMax = -999.0;
-        if (inFloat ? CrossRow<float>(x, y, float(row), xMin, xMax) : CrossRow<double>(x, y, row, xMin, xMax)) {
-            // The first sample is taken before the test; a run wider than the texture fills its row.
-            const bool whole = xMax - xMin >= w + 2.0;
-            const double last = whole || !(xMin <= xMax) ? xMin : LastQuarter(xMin, xMax, inFloat);
-            bits.Set(bits.rows.IndexOf(row), whole ? 0 : bits.columns.IndexOf(xMin),
-                     whole ? w : static_cast<int64_t>(std::trunc(last) - std::trunc(xMin)) + 1);
-        } else if (row > bottom) {
-            // Nor do the rows below the bottom corner.
-            break;
+        if (row >= wholeFrom && row <= wholeTo) {
+            const double end = LastQuarter(row, wholeTo, true);
+            for (double r = std::trunc(row); r <= std::trunc(end) && r < std::trunc(row) + h; ++r)
+                bits.Set(r, 0, w);
+            row = end;
+        } else if (inFloat ? CrossRow<float>(x, y, float(row), xMin, xMax) : CrossRow<double>(x, y, row, xMin, xMax)) {
+            // The first sample is taken before the test. The last one lies within a step (at most 0.375) of xMax:
+            // it is looked for only when a column's border lies there.
+            const bool whole = xMax - xMin >= w + 0.375;
+            const double lastAtLeast = std::max(xMin, xMax - 0.375);
+            const double last = whole || !(xMin <= xMax)                   ? xMin
+                                : std::trunc(lastAtLeast) == std::trunc(xMax) ? xMax
+                                                                              : LastQuarter(xMin, xMax, inFloat);
+            bits.Set(row, xMin, whole ? w : static_cast<int64_t>(std::trunc(last) - std::trunc(xMin)) + 1);
         }
         // Far beyond 2^51 texels a quarter no longer moves a double either.
         if (!(NextQuarter(row) > row))
             break;
-        row = NextQuarter(row);
     }
     bits.Paint(texture, colour);
 }
