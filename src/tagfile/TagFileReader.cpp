@@ -53,6 +53,7 @@ int TagFileReader::OpenHostFile(const fs::path& hostFile, int rootTag)
 {
     Close();
     error_ = TagFileError::None;
+    failedDepth_ = -1;
     std::error_code error;
     if (hostFile.empty() || !fs::is_regular_file(hostFile, error))
         return 0;
@@ -129,6 +130,8 @@ bool TagFileReader::Fail(TagFileError error)
 {
     if (error_ == TagFileError::None)
         error_ = error;
+    if (!Failed())
+        failedDepth_ = error == TagFileError::Io ? 0 : state_.depth;
     return false;
 }
 
@@ -291,8 +294,10 @@ void TagFileReader::LeaveChunk(int level)
     Position& s = state_;
     // A level whose end is still owed a false answer is open: the loop over its children has not ended.
     const int openDepth = s.depth + std::max(s.pendingEnds - 1, 0);
-    if (!open_ || Failed() || level < 1 || level >= kLevels || openDepth < level)
+    if (!open_ || level < 1 || level >= kLevels || openDepth < level || (Failed() && failedDepth_ < level))
         return;
+    // Damage inside the chunk stays behind it.
+    failedDepth_ = -1;
     s.pos = s.levelEnd[level];
     s.depth = level;
     s.pendingEnds = 0;

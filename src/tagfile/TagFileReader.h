@@ -28,9 +28,12 @@ enum class TagFileError {
 // caller that wants a few header fields reads only those.
 //
 // Nothing in the file is trusted: a length that runs past its enclosing chunk or the file, and nesting deeper
-// than the level table, each end the walk. NextChunk then answers false for good, reads deliver zeros, and
-// Error() says what went wrong. A payload shorter than what its loader reads does not end the walk: see Read.
-// Valid files read exactly as written.
+// than the level table, each stop the walk: NextChunk answers false, reads deliver zeros and Failed() is true.
+// The damage stays inside the chunk that holds it: once the walk leaves that chunk (LeaveChunk), it goes on with
+// the chunk's next sibling, as it would after a chunk read whole, so every loader's records after it read the same
+// whether it entered the damaged one or passed over it. A file that cannot be read stops the walk for good, and
+// Error() keeps the first damage since Open. A payload shorter than what its loader reads does not stop the walk:
+// see Read. Valid files read exactly as written.
 class TagFileReader {
 public:
     // Entries of the level table: entry 0 is the file itself, so 64 chunks can nest, the root and the innermost
@@ -74,8 +77,8 @@ public:
     // The nesting level of the chunk NextChunk returned last (the root's is 1), to hand to LeaveChunk.
     int Level() const { return state_.depth; }
     // Moves to the end of the chunk that NextChunk returned at level, whatever of its payload or children was
-    // read, so that the next NextChunk answers for that chunk's next sibling. Nothing when the walk of its
-    // children has already ended.
+    // read and whatever damage lay inside it, so that the next NextChunk answers for that chunk's next sibling.
+    // Nothing when the walk of its children has already ended.
     void LeaveChunk(int level);
 
     int Tag() const { return state_.tag; }
@@ -124,7 +127,8 @@ public:
     // Copies the current payload to fileName (a Windows-form path), replacing it only when all was copied.
     bool ExtractToFile(const QenStr& fileName);
 
-    bool Failed() const { return error_ != TagFileError::None; }
+    // The walk is stopped by damage not yet left behind, or for good by a file that cannot be read.
+    bool Failed() const { return failedDepth_ >= 0; }
     TagFileError Error() const { return error_; }
 
 private:
@@ -149,6 +153,9 @@ private:
     Position state_;
     uint32_t length_ = 0;
     TagFileError error_ = TagFileError::None;
+    // While the walk is stopped: the level of the chunk whose children hold the damage (0 for a file that cannot
+    // be read); -1 otherwise.
+    int failedDepth_ = -1;
     std::vector<uint8_t> window_;
     uint64_t windowStart_ = 0;
     size_t windowFill_ = 0;
