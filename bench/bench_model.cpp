@@ -393,14 +393,21 @@ void BM_PaintSlantedSliverManyTexturesTall(benchmark::State& state)
         state, 20.0, [] { return PaintSliver(256, 1e6f, 1000.37f); }, [] { return PaintSliver(256, 1.0f, 1000.37f); });
 }
 
-// Bytes the program holds on the heap now and at most since the last PeakReset, through the replaced global
-// operator new below.
+// While counting, the bytes allocated and not yet freed since counting began, and their most, through the
+// replaced global operator new below (which costs nothing else the rest of the time).
+bool counting = false;
 int64_t heldBytes = 0;
 int64_t peakBytes = 0;
 
-void PeakReset()
+// The most memory work held at once.
+int64_t PeakMemoryOf(const std::function<void()>& work)
 {
-    peakBytes = heldBytes;
+    heldBytes = 0;
+    peakBytes = 0;
+    counting = true;
+    work();
+    counting = false;
+    return peakBytes;
 }
 
 // Every texel of the texture painted once, row by row: the measure the fill is held to.
@@ -428,10 +435,11 @@ void PaintAgainstEveryTexel(benchmark::State& state, int w, int h, Vector2 a, Ve
     CompareTimedWithBaseline(
         state, 4.0,
         [&] {
-            const int64_t before = heldBytes;
-            PeakReset();
-            const double seconds = SecondsOf([&] { RasterTriangle(&texture, triangle, Vector3(0.5f, 0.5f, 0.5f)); });
-            memory = std::max(memory, peakBytes - before);
+            double seconds = 0;
+            const int64_t peak = PeakMemoryOf([&] {
+                seconds = SecondsOf([&] { RasterTriangle(&texture, triangle, Vector3(0.5f, 0.5f, 0.5f)); });
+            });
+            memory = std::max(memory, peak);
             return seconds;
         },
         [&] { return PaintEveryTexel(texture); });
@@ -507,14 +515,16 @@ void* operator new(std::size_t size)
     void* block = std::malloc(size == 0 ? 1 : size);
     if (block == nullptr)
         throw std::bad_alloc();
-    heldBytes += static_cast<int64_t>(malloc_usable_size(block));
-    peakBytes = std::max(peakBytes, heldBytes);
+    if (counting) {
+        heldBytes += static_cast<int64_t>(malloc_usable_size(block));
+        peakBytes = std::max(peakBytes, heldBytes);
+    }
     return block;
 }
 
 void operator delete(void* block) noexcept
 {
-    if (block != nullptr)
+    if (counting && block != nullptr)
         heldBytes -= static_cast<int64_t>(malloc_usable_size(block));
     std::free(block);
 }

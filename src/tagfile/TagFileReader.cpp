@@ -121,11 +121,6 @@ void TagFileReader::Rewind()
     length_ = 0;
 }
 
-uint64_t TagFileReader::Limit() const
-{
-    return state_.depth > 0 ? state_.levelEnd[state_.depth] : fileSize_;
-}
-
 bool TagFileReader::Fail(TagFileError error)
 {
     if (error_ == TagFileError::None)
@@ -229,36 +224,6 @@ bool TagFileReader::Read(void* buffer, size_t n)
     return held == n;
 }
 
-bool TagFileReader::ReadInt(int* out)
-{
-    uint8_t bytes[4];
-    const bool whole = Read(bytes, sizeof bytes);
-    *out = static_cast<int>(Load32(bytes));
-    return whole;
-}
-
-bool TagFileReader::ReadFloat(float* out)
-{
-    uint8_t bytes[4];
-    const bool whole = Read(bytes, sizeof bytes);
-    *out = std::bit_cast<float>(Load32(bytes));
-    return whole;
-}
-
-bool TagFileReader::ReadFloats(float* out, size_t n)
-{
-    bool whole = true;
-    uint8_t bytes[64];
-    for (size_t done = 0; done < n;) {
-        const size_t count = std::min(n - done, sizeof bytes / 4);
-        whole = Read(bytes, count * 4) && whole;
-        for (size_t i = 0; i < count; ++i)
-            out[done + i] = std::bit_cast<float>(Load32(bytes + 4 * i));
-        done += count;
-    }
-    return whole;
-}
-
 bool TagFileReader::ReadBool(bool* out)
 {
     int value = 0;
@@ -287,21 +252,6 @@ void TagFileReader::Skip()
 {
     if (open_ && !Failed() && state_.depth > 0 && state_.pos < state_.levelEnd[state_.depth])
         state_.pos = state_.levelEnd[state_.depth];
-}
-
-void TagFileReader::LeaveChunk(int level)
-{
-    Position& s = state_;
-    // A level whose end is still owed a false answer is open: the loop over its children has not ended.
-    const int openDepth = s.depth + std::max(s.pendingEnds - 1, 0);
-    if (!open_ || level < 1 || level >= kLevels || openDepth < level || (Failed() && failedDepth_ < level))
-        return;
-    // Damage inside the chunk stays behind it.
-    failedDepth_ = -1;
-    s.pos = s.levelEnd[level];
-    s.depth = level;
-    s.pendingEnds = 0;
-    s.touched = false;
 }
 
 bool TagFileReader::Find(int tag)

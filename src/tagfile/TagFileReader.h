@@ -3,6 +3,7 @@
 #include "foundation/QenStr.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -79,7 +80,23 @@ public:
     // Moves to the end of the chunk that NextChunk returned at level, whatever of its payload or children was
     // read and whatever damage lay inside it, so that the next NextChunk answers for that chunk's next sibling.
     // Nothing when the walk of its children has already ended.
-    void LeaveChunk(int level);
+    void LeaveChunk(int level)
+    {
+        Position& s = state_;
+        // Mostly the chunk was read or skipped to its end, and the next NextChunk finds it ended.
+        if (s.depth == level && s.pendingEnds == 0 && s.pos == s.levelEnd[level] && !Failed())
+            return;
+        // A level whose end is still owed a false answer is open: the loop over its children has not ended.
+        const int openDepth = s.depth + (s.pendingEnds > 1 ? s.pendingEnds - 1 : 0);
+        if (!open_ || level < 1 || level >= kLevels || openDepth < level || (Failed() && failedDepth_ < level))
+            return;
+        // Damage inside the chunk stays behind it.
+        failedDepth_ = -1;
+        s.pos = s.levelEnd[level];
+        s.depth = level;
+        s.pendingEnds = 0;
+        s.touched = false;
+    }
 
     int Tag() const { return state_.tag; }
     bool HasChildren() const { return state_.hasChildren; }
@@ -99,20 +116,32 @@ public:
     // cut to 0 bytes is 0, and the walk goes on with the next chunk. The answer is true when all n bytes came
     // from the payload; false for a short payload, or (buffer all zeros) once the walk has failed.
     bool Read(void* buffer, size_t n);
-    bool ReadInt(int* out);
-    bool ReadFloat(float* out);
+    bool ReadInt(int* out)
+    {
+        return ReadWords<1>([&](size_t, uint32_t word) { *out = static_cast<int>(word); });
+    }
+    bool ReadFloat(float* out)
+    {
+        return ReadWords<1>([&](size_t, uint32_t word) { *out = std::bit_cast<float>(word); });
+    }
     // 4 bytes; true when they are not all zero.
     bool ReadBool(bool* out);
     // The current chunk's Length() bytes, NUL bytes dropped.
     bool ReadString(QenStr* out);
-    // n floats, in order.
-    bool ReadFloats(float* out, size_t n);
     // Three floats x, y, z (two floats u, v) of the payload, as TagFileWriter::WriteVector3 (WriteVector2) puts
     // them; the vector types live in the engine, above this library.
     template <typename Vector3>
-    bool ReadVector3(Vector3& v);
+    bool ReadVector3(Vector3& v)
+    {
+        float* xyz[3] = {&v.x, &v.y, &v.z};
+        return ReadWords<3>([&](size_t i, uint32_t word) { *xyz[i] = std::bit_cast<float>(word); });
+    }
     template <typename Vector2>
-    bool ReadVector2(Vector2& v);
+    bool ReadVector2(Vector2& v)
+    {
+        float* uv[2] = {&v.u, &v.v};
+        return ReadWords<2>([&](size_t i, uint32_t word) { *uv[i] = std::bit_cast<float>(word); });
+    }
     // Moves to the end of the current chunk.
     void Skip();
 
@@ -133,8 +162,36 @@ public:
 
 private:
     // Where the innermost open level ends: the current chunk's end, or the file's before the root is read.
-    uint64_t Limit() const;
+    uint64_t Limit() const { return state_.depth > 0 ? state_.levelEnd[state_.depth] : fileSize_; }
     bool Fail(TagFileError error);
+    // The n bytes at the read position when the payload holds them all and the file delivers them, the position
+    // then past them; null otherwise, for Read and its rule.
+    const uint8_t* Take(size_t n)
+    {
+        const uint64_t limit = Limit();
+        if (!open_ || Failed() || state_.pos > limit || limit - state_.pos < n)
+            return nullptr;
+        const uint8_t* bytes = Window(state_.pos, n);
+        if (bytes != nullptr) {
+            state_.pos += n;
+            state_.touched = true;
+        }
+        return bytes;
+    }
+    // N 4-byte values of the payload, least significant byte first, each handed to store(i, value): straight from
+    // the read-ahead window when the payload holds them all, else as Read delivers them.
+    template <size_t N, typename Store>
+    bool ReadWords(Store store)
+    {
+        const uint8_t* bytes = Take(4 * N);
+        uint8_t read[4 * N];
+        const bool whole = bytes != nullptr || Read(read, sizeof read);
+        for (size_t i = 0; i < N; ++i) {
+            const uint8_t* word = (bytes != nullptr ? bytes : read) + 4 * i;
+            store(i, uint32_t{word[0]} | uint32_t{word[1]} << 8 | uint32_t{word[2]} << 16 | uint32_t{word[3]} << 24);
+        }
+        return whole;
+    }
     // The n bytes at offset, read ahead into the window when they are not there yet; null when the file does not
     // deliver them or they do not fit the window.
     const uint8_t* Window(uint64_t offset, size_t n)
@@ -160,24 +217,3 @@ private:
     uint64_t windowStart_ = 0;
     size_t windowFill_ = 0;
 };
-
-template <typename Vector3>
-bool TagFileReader::ReadVector3(Vector3& v)
-{
-    float xyz[3];
-    const bool ok = ReadFloats(xyz, 3);
-    v.x = xyz[0];
-    v.y = xyz[1];
-    v.z = xyz[2];
-    return ok;
-}
-
-template <typename Vector2>
-bool TagFileReader::ReadVector2(Vector2& v)
-{
-    float uv[2];
-    const bool ok = ReadFloats(uv, 2);
-    v.u = uv[0];
-    v.v = uv[1];
-    return ok;
-}
