@@ -157,6 +157,31 @@ bool TagFileReader::NextChunk()
     // A file is one root chunk: once the root has ended, bytes after it are not read as chunks.
     if (s.depth == 0 && s.pos > 0)
         return false;
+    return TakeHeader();
+}
+
+bool TagFileReader::NextChild(int level)
+{
+    Position& s = state_;
+    // A level whose end is still owed a false answer is open: the loop over its children has not ended.
+    const int openDepth = s.depth + (s.pendingEnds > 1 ? s.pendingEnds - 1 : 0);
+    if (!open_ || level < 1 || level >= kLevels || openDepth < level)
+        return false;
+    if (openDepth > level) {
+        // Damage inside the child stays behind it.
+        if (Failed() && failedDepth_ > level)
+            failedDepth_ = -1;
+        s.pos = s.levelEnd[level + 1];
+        s.depth = level;
+        s.pendingEnds = 0;
+        s.touched = false;
+    }
+    return !Failed() && TakeHeader();
+}
+
+bool TagFileReader::TakeHeader()
+{
+    Position& s = state_;
     const uint64_t limit = Limit();
     if (s.pos >= limit)
         return false;

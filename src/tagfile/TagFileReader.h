@@ -30,7 +30,7 @@ enum class TagFileError {
 //
 // Nothing in the file is trusted: a length that runs past its enclosing chunk or the file, and nesting deeper
 // than the level table, each stop the walk: NextChunk answers false, reads deliver zeros and Failed() is true.
-// The damage stays inside the chunk that holds it: once the walk leaves that chunk (LeaveChunk), it goes on with
+// The damage stays inside the chunk that holds it: once the walk leaves that chunk (NextChild), it goes on with
 // the chunk's next sibling, as it would after a chunk read whole, so every loader's records after it read the same
 // whether it entered the damaged one or passed over it. A file that cannot be read stops the walk for good, and
 // Error() keeps the first damage since Open. A payload shorter than what its loader reads does not stop the walk:
@@ -75,28 +75,12 @@ public:
     // the chunk returned last when only part of its payload was read.
     bool NextChunk();
 
-    // The nesting level of the chunk NextChunk returned last (the root's is 1), to hand to LeaveChunk.
+    // The nesting level of the chunk returned last (the root's is 1), to hand to NextChild.
     int Level() const { return state_.depth; }
-    // Moves to the end of the chunk that NextChunk returned at level, whatever of its payload or children was
-    // read and whatever damage lay inside it, so that the next NextChunk answers for that chunk's next sibling.
-    // Nothing when the walk of its children has already ended.
-    void LeaveChunk(int level)
-    {
-        Position& s = state_;
-        // Mostly the chunk was read or skipped to its end, and the next NextChunk finds it ended.
-        if (s.depth == level && s.pendingEnds == 0 && s.pos == s.levelEnd[level] && !Failed())
-            return;
-        // A level whose end is still owed a false answer is open: the loop over its children has not ended.
-        const int openDepth = s.depth + (s.pendingEnds > 1 ? s.pendingEnds - 1 : 0);
-        if (!open_ || level < 1 || level >= kLevels || openDepth < level || (Failed() && failedDepth_ < level))
-            return;
-        // Damage inside the chunk stays behind it.
-        failedDepth_ = -1;
-        s.pos = s.levelEnd[level];
-        s.depth = level;
-        s.pendingEnds = 0;
-        s.touched = false;
-    }
+    // The next child of the chunk returned at level, as NextChunk answers within that chunk, after moving to the
+    // end of the child returned before, whatever of its payload or children was read and whatever damage lay
+    // inside it. False once the chunk has ended (the walk then stands at its end) or the walk is stopped.
+    bool NextChild(int level);
 
     int Tag() const { return state_.tag; }
     bool HasChildren() const { return state_.hasChildren; }
@@ -164,6 +148,8 @@ private:
     // Where the innermost open level ends: the current chunk's end, or the file's before the root is read.
     uint64_t Limit() const { return state_.depth > 0 ? state_.levelEnd[state_.depth] : fileSize_; }
     bool Fail(TagFileError error);
+    // Reads the header at the position as the next chunk within the innermost open level.
+    bool TakeHeader();
     // The n bytes at the read position when the payload holds them all and the file delivers them, the position
     // then past them; null otherwise, for Read and its rule.
     const uint8_t* Take(size_t n)
