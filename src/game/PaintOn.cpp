@@ -126,14 +126,15 @@ struct TexelBits {
     {
     }
 
-    // count texels of the row where y lies, from the column where x lies on, wrapping round the columns' reach
-    // (which holds every column a row reaches: no run starts outside it).
+    // count texels of the row where y lies, from the column where x lies on, wrapping round the columns' reach.
+    // The reaches' margins hold every texel a row reaches; one outside them would be dropped.
     void Set(double y, double x, int64_t count)
     {
+        const int64_t r = rows.IndexOf(y);
         const int64_t c = count < columns.count ? columns.IndexOf(x) : 0;
-        if (c >= columns.count)
+        if (r >= rows.count || c >= columns.count)
             return;
-        const auto row = bits.begin() + rows.IndexOf(y) * columns.count;
+        const auto row = bits.begin() + r * columns.count;
         const int64_t end = c + std::min(count, columns.count);
         std::fill(row + c, row + std::min(end, columns.count), true);
         std::fill(row, row + std::max<int64_t>(end - columns.count, 0), true);
