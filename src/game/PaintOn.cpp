@@ -105,11 +105,7 @@ struct Reach {
     {
     }
     // Where trunc(v) lies in the reach.
-    int64_t IndexOf(double v) const
-    {
-        const int64_t index = Wrap(v, size) - first;
-        return index < 0 ? index + size : index;
-    }
+    int64_t IndexOf(double v) const { return (Wrap(v, size) - first + size) % size; }
     // The texel at index i.
     int At(int64_t i) const { return static_cast<int>(first + i < size ? first + i : first + i - size); }
 
@@ -126,12 +122,10 @@ struct TexelBits {
     {
     }
 
-    // count texels of the row where y lies, from the column where x lies on, wrapping round the columns' reach.
-    // The reaches' margins hold every texel a row reaches; one outside them would be dropped.
-    void Set(double y, double x, int64_t count)
+    // count texels of row index r from column index c on, wrapping round the columns' reach. The reaches' margins
+    // hold every texel a row reaches; a run outside them would be dropped.
+    void Set(int64_t r, int64_t c, int64_t count)
     {
-        const int64_t r = rows.IndexOf(y);
-        const int64_t c = count < columns.count ? columns.IndexOf(x) : 0;
         if (r >= rows.count || c >= columns.count)
             return;
         const auto row = bits.begin() + r * columns.count;
@@ -232,26 +226,23 @@ void RasterTriangle(Image* texture, const Polygon& polygon, const Vector3& colou
     if (top == bottom)
         return;
 
-    if (bottom - top > 4.0 * h) {
-        // Taller than four texture spans: every row, from the leftmost corner's column to the rightmost one's.
-        TexelBits band(Reach(0, h - 1, h), Reach(std::trunc(left), std::trunc(right), w));
-        for (int r = 0; r < h; ++r)
-            band.Set(r, 0, w);
-        band.Paint(texture, colour);
-        return;
-    }
     // Rounding lets an edge count in a row a little beyond its corner, and moves an x by less than columnSlack.
-    const double rowMargin = 1.0 + (bottom - top) / 1048576.0;
+    const double rowMargin = 1.0 + std::min(bottom - top, 4.0 * h) / 1048576.0;
     const double columnSlack = (std::fabs(left) + std::fabs(right)) / 262144.0;
+    // A triangle more than four texture spans tall is not walked: it paints every row from its leftmost corner's
+    // column to its rightmost one's, all its rows taken as whole rows of that band.
+    const bool band = bottom - top > 4.0 * h;
     TexelBits bits(Reach(top - rowMargin, bottom + rowMargin, h),
-                   Reach(left - 2.0 - columnSlack, right + 2.0 + columnSlack, w));
+                   band ? Reach(std::trunc(left), std::trunc(right), w)
+                        : Reach(left - 2.0 - columnSlack, right + 2.0 + columnSlack, w));
     // A run covers at least one column, and all w when it is w + 0.375 texels long (trunc and the last step lose
     // at most 1.375). The triangle's width grows in proportion from its top corner to the row of its middle one m,
     // where the edge from top to bottom passes at across, and shrinks so to its bottom corner: the rows where it is
     // that wide, give or take rounding, fill their texture rows whole, and are marked at once.
     const int m = 3 - t - b;
     const double across = x[t] + (double(x[b]) - x[t]) * (y[m] - top) / (bottom - top);
-    const double wide = std::fabs(across - x[m]) / ((w > 1 ? w + 0.375 : 0.0) + columnSlack);
+    const double wide = band ? std::numeric_limits<double>::infinity()
+                             : std::fabs(across - x[m]) / ((w > 1 ? w + 0.375 : 0.0) + columnSlack);
     const double wholeFrom = wide > 1 ? top + (y[m] - top) / wide : bottom + rowMargin;
     const double wholeTo = wide > 1 ? bottom - (bottom - y[m]) / wide : top - rowMargin;
     // The rows above the top corner cross no edge: the walk passes over them in one step, and stops a margin
@@ -265,8 +256,9 @@ void RasterTriangle(Image* texture, const Polygon& polygon, const Vector3& colou
         double xMax = -999.0;
         if (row >= wholeFrom && row <= wholeTo) {
             const double end = LastQuarter(row, wholeTo, true);
-            for (double r = std::trunc(row); r <= std::trunc(end) && r < std::trunc(row) + h; ++r)
-                bits.Set(r, 0, w);
+            const int64_t first = bits.rows.IndexOf(row);
+            for (int64_t r = 0; r < std::min(std::trunc(end) - std::trunc(row) + 1, double(h)); ++r)
+                bits.Set((first + r) % bits.rows.count, 0, w);
             row = end;
         } else if (inFloat ? CrossRow<float>(x, y, float(row), xMin, xMax) : CrossRow<double>(x, y, row, xMin, xMax)) {
             // The first sample is taken before the test. The last one lies within a step (at most 0.375) of xMax:
@@ -276,7 +268,8 @@ void RasterTriangle(Image* texture, const Polygon& polygon, const Vector3& colou
             const double last = whole || !(xMin <= xMax)                   ? xMin
                                 : std::trunc(lastAtLeast) == std::trunc(xMax) ? xMax
                                                                               : LastQuarter(xMin, xMax, inFloat);
-            bits.Set(row, xMin, whole ? w : static_cast<int64_t>(std::trunc(last) - std::trunc(xMin)) + 1);
+            bits.Set(bits.rows.IndexOf(row), whole ? 0 : bits.columns.IndexOf(xMin),
+                     whole ? w : static_cast<int64_t>(std::trunc(last) - std::trunc(xMin)) + 1);
         }
         // Far beyond 2^51 texels a quarter no longer moves a double either.
         if (!(NextQuarter(row) > row))
