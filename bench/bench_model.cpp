@@ -491,6 +491,17 @@ void BM_PaintFourSpansOverTheTexture(benchmark::State& state)
     PaintAgainstEveryTexel(state, w, h, {0, 0}, {float(w), 0}, {0, float(h) * 3.999f});
 }
 
+// A sliver no wider than a third of a texel, four texture spans tall, on textures of 16,777,216 texels 1, 2 and 16
+// wide: a triangle narrower than the texture is walked quarter row by quarter row, up to 16 per texture row, which
+// on a narrow texture outnumber its texels (on one a texel wide every row is taken whole).
+void BM_PaintNarrowSliverFourSpansTall(benchmark::State& state)
+{
+    const int w = int(state.range(0));
+    const int h = (1 << 24) / w;
+    const float x = float(w) / 2.0f + 0.1f;
+    PaintAgainstEveryTexel(state, w, h, {x, 0.1f}, {x + 0.3f, 0.1f}, {x + 0.15f, float(h) * 3.999f});
+}
+
 BENCHMARK(BM_RegistryScan)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_RegistryScanManyRecords)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_FullLoad)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -506,6 +517,7 @@ BENCHMARK(BM_PaintSlantedSliver)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmar
 BENCHMARK(BM_PaintTwoTexelsOnALongTexture)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PaintTinyTriangleFarBelow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PaintFourSpansOverTheTexture)->Arg(4096)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PaintNarrowSliverFourSpansTall)->Arg(1)->Arg(2)->Arg(16)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

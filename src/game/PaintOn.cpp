@@ -238,11 +238,12 @@ void RasterTriangle(Image* texture, const Polygon& polygon, const Vector3& colou
     // A run covers at least one column, and all w when it is w + 0.375 texels long (trunc and the last step lose
     // at most 1.375). The triangle's width grows in proportion from its top corner to the row of its middle one m,
     // where the edge from top to bottom passes at across, and shrinks so to its bottom corner: the rows where it is
-    // that wide, give or take rounding, fill their texture rows whole, and are marked at once.
+    // that wide, give or take rounding, fill their texture rows whole, and are marked at once. On a texture one
+    // texel wide every row from top to bottom fills its texture row: the edge from top to bottom crosses it.
     const int m = 3 - t - b;
     const double across = x[t] + (double(x[b]) - x[t]) * (y[m] - top) / (bottom - top);
-    const double wide = band ? std::numeric_limits<double>::infinity()
-                             : std::fabs(across - x[m]) / ((w > 1 ? w + 0.375 : 0.0) + columnSlack);
+    const double wide = band || w == 1 ? std::numeric_limits<double>::infinity()
+                                       : std::fabs(across - x[m]) / (w + 0.375 + columnSlack);
     const double wholeFrom = wide > 1 ? top + (y[m] - top) / wide : bottom + rowMargin;
     const double wholeTo = wide > 1 ? bottom - (bottom - y[m]) / wide : top - rowMargin;
     // The rows above the top corner cross no edge: the walk passes over them in one step, and stops a margin

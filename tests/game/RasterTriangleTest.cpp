@@ -367,6 +367,32 @@ TEST(RasterTriangleTest, RowsAndSamplesStepAsTheRuleStepsThem)
     }
 }
 
+// On a texture one texel wide every row from the top corner to the bottom one paints its texture row, however
+// narrow the triangle (corners in texels on 1 x 8).
+TEST(RasterTriangleTest, TexturesOneTexelWideTakeEveryRowTheEdgesCross)
+{
+    const struct {
+        const char* name;
+        std::vector<Vector2> corners;
+        std::set<Texel> expected;
+    } cases[] = {
+        // Rows 2.1, 2.35, ... up to 5.6 at most: texture rows 2 to 5.
+        {"no width at all", {{0.5f, 2.1f}, {0.5f, 5.6f}, {0.5f, 3.0f}}, {{0, 2}, {0, 3}, {0, 4}, {0, 5}}},
+        // Rows 6.5 to 9.25 wrap: texture rows 6, 7, 0 and 1.
+        {"a tenth wide, across the edge", {{0.2f, 6.5f}, {0.3f, 6.5f}, {0.25f, 9.25f}}, {{0, 6}, {0, 7}, {0, 0}, {0, 1}}},
+        // 3.9 spans tall: every row.
+        {"almost four spans tall", {{0.5f, 0.0f}, {0.5f, 31.2f}, {0.6f, 31.2f}}, AllTexels(1, 8)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Vector2> uv;
+        for (const Vector2& corner : c.corners)
+            uv.push_back(Vector2(corner.u, corner.v / 8.0f));
+        EXPECT_EQ(Painted(1, 8, uv), c.expected);
+        EXPECT_EQ(ByTheRule(1, 8, uv), c.expected);
+    }
+}
+
 TEST(RasterTriangleTest, TrianglesLargerThanTheTextureWrapEveryRowIntoIt)
 {
     // Texel coordinates are the mapping times 4. Each row y = 0, 0.25, ... runs from x = xMin in quarter steps
