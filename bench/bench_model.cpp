@@ -2,8 +2,10 @@
 // opening each car file and reading 4 KB, the same scan of car files of many records against reading them whole
 // (a bound of this program's own: 3), a 6 MB model's full load against walking its file (a bound of this
 // program's own: 10), the car build's install loop on a 1,000-part model against the same
-// loop on a 100-part model, and picking against testing every triangle. Each reports "ratio" (its time over the
-// baseline's) and "aim" (the bound it must stay under).
+// loop on a 100-part model, picking against testing every triangle, and the paint fill: slivers against smaller
+// ones, and one call for each of the awkward triangles below against painting every texel of its texture once
+// (aim 4), with the memory the call took. Each reports "ratio" (its time over the baseline's) and "aim" (the bound
+// it must stay under).
 
 #include "engine/Camera.h"
 #include "engine/Geometry.h"
@@ -30,13 +32,18 @@
 
 #include "BenchTiming.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -386,6 +393,115 @@ void BM_PaintSlantedSliverManyTexturesTall(benchmark::State& state)
         state, 20.0, [] { return PaintSliver(256, 1e6f, 1000.37f); }, [] { return PaintSliver(256, 1.0f, 1000.37f); });
 }
 
+// While counting, the bytes allocated and not yet freed since counting began, and their most, through the
+// replaced global operator new below (which costs nothing else the rest of the time).
+bool counting = false;
+int64_t heldBytes = 0;
+int64_t peakBytes = 0;
+
+// The most memory work held at once.
+int64_t PeakMemoryOf(const std::function<void()>& work)
+{
+    heldBytes = 0;
+    peakBytes = 0;
+    counting = true;
+    work();
+    counting = false;
+    return peakBytes;
+}
+
+// Every texel of the texture painted once, row by row: the measure the fill is held to.
+double PaintEveryTexel(Image& texture)
+{
+    return SecondsOf([&] {
+        for (int y = 0; y < texture.Height(); ++y) {
+            for (int x = 0; x < texture.Width(); ++x)
+                PutTexel(&texture, Vector3(0.25f, 0.5f, 0.75f), x, y);
+        }
+    });
+}
+
+// One RasterTriangle call of the triangle with corners a, b, c (in texels) on a w x h texture, against painting
+// every texel of it once (aim 4), with the most memory the call took beside the texture.
+void PaintAgainstEveryTexel(benchmark::State& state, int w, int h, Vector2 a, Vector2 b, Vector2 c)
+{
+    Image texture(w, h, 16);
+    // Written once before the clock starts, so that neither side pays for mapping the pages.
+    std::fill(texture.Pixels(), texture.Pixels() + texture.PixelBytes(), uint8_t{0});
+    Polygon triangle;
+    for (const auto& [corner, at] : {std::pair{0, a}, {1, b}, {2, c}})
+        triangle.uv1[corner] = Vector2(at.u / float(w), at.v / float(h));
+    int64_t memory = 0;
+    CompareTimedWithBaseline(
+        state, 4.0,
+        [&] {
+            double seconds = 0;
+            const int64_t peak = PeakMemoryOf([&] {
+                seconds = SecondsOf([&] { RasterTriangle(&texture, triangle, Vector3(0.5f, 0.5f, 0.5f)); });
+            });
+            memory = std::max(memory, peak);
+            return seconds;
+        },
+        [&] { return PaintEveryTexel(texture); });
+    state.counters["memory_MB"] = static_cast<double>(memory) / 1e6;
+    state.counters["texture_MB"] = static_cast<double>(texture.PixelBytes()) / 1e6;
+}
+
+// A sliver widening from a point to 4 texels over 100,000 texture spans on 4096 x 4096.
+void BM_PaintSliverWideningSlowly(benchmark::State& state)
+{
+    PaintAgainstEveryTexel(state, 4096, 4096, {409.6f, 0}, {409.6f, 4096e5f}, {413.6f, 4096e5f});
+}
+
+// A sliver two texels wide, 1,880 texture spans tall, on 4096 x 4096.
+void BM_PaintTwoTexelSliverManySpansTall(benchmark::State& state)
+{
+    PaintAgainstEveryTexel(state, 4096, 4096, {409.6f, 0}, {411.6f, 0}, {410.6f, 4096.0f * 1880});
+}
+
+// A slanted sliver a hundredth of a texel wide on 2048 x 4096, leaning ten texture spans across: 3.9 spans tall
+// (every row walked) and 1,000 spans tall.
+void BM_PaintSlantedSliver(benchmark::State& state)
+{
+    const float tall = 4096.0f * (state.range(0) == 0 ? 3.9f : 1000.0f);
+    PaintAgainstEveryTexel(state, 2048, 4096, {204.8f, 0}, {20684.8f, tall}, {20684.81f, tall});
+}
+
+// A triangle over two texels of a texture 1 x 16,777,216 and 16,777,216 x 1.
+void BM_PaintTwoTexelsOnALongTexture(benchmark::State& state)
+{
+    if (state.range(0) == 0)
+        PaintAgainstEveryTexel(state, 1, 1 << 24, {0.2f, 100.1f}, {0.9f, 100.1f}, {0.2f, 101.9f});
+    else
+        PaintAgainstEveryTexel(state, 1 << 24, 1, {100.1f, 0.2f}, {101.9f, 0.2f}, {100.1f, 0.9f});
+}
+
+// A tiny triangle below -2^20 texels on 256 x 256, whose rows the rule would walk up to the start value -999.
+void BM_PaintTinyTriangleFarBelow(benchmark::State& state)
+{
+    PaintAgainstEveryTexel(state, 256, 256, {128.5f, -1048600.5f}, {130.25f, -1048600.5f}, {128.5f, -1048599.0f});
+}
+
+// The walk at its longest: a triangle four texture spans tall across the whole of 4096 x 4096 and of 1 x
+// 16,777,216 (where the rows it walks far outnumber the texels).
+void BM_PaintFourSpansOverTheTexture(benchmark::State& state)
+{
+    const int w = int(state.range(0));
+    const int h = (1 << 24) / w;
+    PaintAgainstEveryTexel(state, w, h, {0, 0}, {float(w), 0}, {0, float(h) * 3.999f});
+}
+
+// A sliver no wider than a third of a texel, four texture spans tall, on textures of 16,777,216 texels 1, 2 and 16
+// wide: a triangle narrower than the texture is walked quarter row by quarter row, up to 16 per texture row, which
+// on a narrow texture outnumber its texels (on one a texel wide every row is taken whole).
+void BM_PaintNarrowSliverFourSpansTall(benchmark::State& state)
+{
+    const int w = int(state.range(0));
+    const int h = (1 << 24) / w;
+    const float x = float(w) / 2.0f + 0.1f;
+    PaintAgainstEveryTexel(state, w, h, {x, 0.1f}, {x + 0.3f, 0.1f}, {x + 0.15f, float(h) * 3.999f});
+}
+
 BENCHMARK(BM_RegistryScan)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_RegistryScanManyRecords)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_FullLoad)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -395,7 +511,54 @@ BENCHMARK(BM_PickingAllSpheresCrossed)->UseManualTime()->Unit(benchmark::kMillis
 BENCHMARK(BM_PaintSliverOnALargeTexture)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_PaintSliverManyTexturesTall)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_PaintSlantedSliverManyTexturesTall)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_PaintSliverWideningSlowly)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PaintTwoTexelSliverManySpansTall)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PaintSlantedSliver)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PaintTwoTexelsOnALongTexture)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PaintTinyTriangleFarBelow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PaintFourSpansOverTheTexture)->Arg(4096)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PaintNarrowSliverFourSpansTall)->Arg(1)->Arg(2)->Arg(16)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
+
+// Counting replacements of the global allocation functions, for the memory the paint fill takes.
+void* operator new(std::size_t size)
+{
+    void* block = std::malloc(size == 0 ? 1 : size);
+    if (block == nullptr)
+        throw std::bad_alloc();
+    if (counting) {
+        heldBytes += static_cast<int64_t>(malloc_usable_size(block));
+        peakBytes = std::max(peakBytes, heldBytes);
+    }
+    return block;
+}
+
+void operator delete(void* block) noexcept
+{
+    if (counting && block != nullptr)
+        heldBytes -= static_cast<int64_t>(malloc_usable_size(block));
+    std::free(block);
+}
+
+void* operator new[](std::size_t size)
+{
+    return operator new(size);
+}
+
+void operator delete[](void* block) noexcept
+{
+    operator delete(block);
+}
+
+void operator delete(void* block, std::size_t) noexcept
+{
+    operator delete(block);
+}
+
+void operator delete[](void* block, std::size_t) noexcept
+{
+    operator delete(block);
+}
 
 BENCHMARK_MAIN();

@@ -1,4 +1,5 @@
 #include "FuzzInputFile.h"
+#include "tagfile/ForEachChild.h"
 #include "tagfile/TagFileReader.h"
 #include "tagfile/Tags.h"
 
@@ -31,6 +32,20 @@ void Walk(TagFileReader& reader)
     }
 }
 
+// The same through ForEachChild, as every loader walks: containers entered, values read, and every third chunk
+// left unread, so that each child's end is where the walk goes on.
+void WalkChildren(TagFileReader& reader)
+{
+    int chunk = 0;
+    ForEachChild(reader, [&](int tag) {
+        int number = 0;
+        if (reader.HoldsChildren() && tag % 2 == 0)
+            WalkChildren(reader);
+        else if (++chunk % 3 != 0)
+            reader.ReadInt(&number);
+    });
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -42,5 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Walk(reader);
     if (reader.Open(path.c_str(), CARFILE.Id()) == 1 && reader.Find(CARDATA.Id()))
         Walk(reader);
+    if (reader.Open(path.c_str(), -1) != 0)
+        WalkChildren(reader);
     return 0;
 }

@@ -23,11 +23,12 @@ bool IsPaintOnMaterial(const Material* material);
 // (squared) from the one remembered; other formats nothing.
 void PutTexel(Image* texture, const Vector3& colour, int x, int y);
 
-// Fills the polygon's first mapping triangle (corners 0-2 of uv1, scaled by the texture's size) in steps of a
-// quarter texel, wrapping around the texture's edges; each texel is written once per run of equal texels. A
-// triangle larger than the texture paints the same texels, each once, with work that follows the texture's size
-// and the triangle's rows, not its area. Paints nothing on an empty texture, from coordinates that are not
-// finite, or on a row no edge crosses.
+// Fills the polygon's first mapping triangle (corners 0-2 of uv1, scaled by the texture's size) in rows and
+// samples a quarter texel apart, stepped in float as the game steps them (by exact quarters beyond 2^22 texels),
+// wrapping around the texture's edges. A triangle more than four texture spans tall paints instead every texture
+// row from its leftmost corner's column to its rightmost one's. Each texel painted is written once, from one bit
+// per texel the triangle reaches; rows that no edge crosses are passed over and paint nothing, and so does a
+// triangle on an empty texture or with coordinates that are not finite.
 void RasterTriangle(Image* texture, const Polygon& polygon, const Vector3& colour);
 
 // The index of the palette entry (256 entries of red, green, blue) nearest to colour (components 0-1, clamped),

@@ -15,9 +15,7 @@ void ForEachChild(TagFileReader& reader, Visit&& visit)
         reader.Skip();
         return;
     }
-    while (reader.NextChunk()) {
-        const int level = reader.Level();
+    const int level = reader.Level();
+    while (reader.NextChild(level))
         visit(reader.Tag());
-        reader.LeaveChunk(level);
-    }
 }

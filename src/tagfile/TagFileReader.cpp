@@ -12,7 +12,6 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <system_error>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -52,6 +51,7 @@ int TagFileReader::OpenHostFile(const fs::path& hostFile, int rootTag)
 {
     Close();
     error_ = TagFileError::None;
+    failedDepth_ = -1;
     // Unbuffered: the window below does the buffering, and large payloads go straight to the caller.
     stream_.rdbuf()->pubsetbuf(nullptr, 0);
     if (hostFile.empty() || !OpenToRead(stream_, hostFile)) {
@@ -116,15 +116,12 @@ void TagFileReader::Rewind()
     length_ = 0;
 }
 
-uint64_t TagFileReader::Limit() const
-{
-    return state_.depth > 0 ? state_.levelEnd[state_.depth] : fileSize_;
-}
-
 bool TagFileReader::Fail(TagFileError error)
 {
     if (error_ == TagFileError::None)
         error_ = error;
+    if (!Failed())
+        failedDepth_ = error == TagFileError::Io ? 0 : state_.depth;
     return false;
 }
 
@@ -155,6 +152,31 @@ bool TagFileReader::NextChunk()
     // A file is one root chunk: once the root has ended, bytes after it are not read as chunks.
     if (s.depth == 0 && s.pos > 0)
         return false;
+    return TakeHeader();
+}
+
+bool TagFileReader::NextChild(int level)
+{
+    Position& s = state_;
+    // A level whose end is still owed a false answer is open: the loop over its children has not ended.
+    const int openDepth = s.depth + (s.pendingEnds > 1 ? s.pendingEnds - 1 : 0);
+    if (!open_ || level < 1 || level >= kLevels || openDepth < level)
+        return false;
+    if (openDepth > level) {
+        // Damage inside the child stays behind it.
+        if (Failed() && failedDepth_ > level)
+            failedDepth_ = -1;
+        s.pos = s.levelEnd[level + 1];
+        s.depth = level;
+        s.pendingEnds = 0;
+        s.touched = false;
+    }
+    return !Failed() && TakeHeader();
+}
+
+bool TagFileReader::TakeHeader()
+{
+    Position& s = state_;
     const uint64_t limit = Limit();
     if (s.pos >= limit)
         return false;
@@ -222,36 +244,6 @@ bool TagFileReader::Read(void* buffer, size_t n)
     return held == n;
 }
 
-bool TagFileReader::ReadInt(int* out)
-{
-    uint8_t bytes[4];
-    const bool whole = Read(bytes, sizeof bytes);
-    *out = static_cast<int>(Load32(bytes));
-    return whole;
-}
-
-bool TagFileReader::ReadFloat(float* out)
-{
-    uint8_t bytes[4];
-    const bool whole = Read(bytes, sizeof bytes);
-    *out = std::bit_cast<float>(Load32(bytes));
-    return whole;
-}
-
-bool TagFileReader::ReadFloats(float* out, size_t n)
-{
-    bool whole = true;
-    uint8_t bytes[64];
-    for (size_t done = 0; done < n;) {
-        const size_t count = std::min(n - done, sizeof bytes / 4);
-        whole = Read(bytes, count * 4) && whole;
-        for (size_t i = 0; i < count; ++i)
-            out[done + i] = std::bit_cast<float>(Load32(bytes + 4 * i));
-        done += count;
-    }
-    return whole;
-}
-
 bool TagFileReader::ReadBool(bool* out)
 {
     int value = 0;
@@ -280,19 +272,6 @@ void TagFileReader::Skip()
 {
     if (open_ && !Failed() && state_.depth > 0 && state_.pos < state_.levelEnd[state_.depth])
         state_.pos = state_.levelEnd[state_.depth];
-}
-
-void TagFileReader::LeaveChunk(int level)
-{
-    Position& s = state_;
-    // A level whose end is still owed a false answer is open: the loop over its children has not ended.
-    const int openDepth = s.depth + std::max(s.pendingEnds - 1, 0);
-    if (!open_ || Failed() || level < 1 || level >= kLevels || openDepth < level)
-        return;
-    s.pos = s.levelEnd[level];
-    s.depth = level;
-    s.pendingEnds = 0;
-    s.touched = false;
 }
 
 bool TagFileReader::Find(int tag)

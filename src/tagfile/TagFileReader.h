@@ -4,6 +4,7 @@
 #include "platform/ReadingFile.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -28,9 +29,12 @@ enum class TagFileError {
 // caller that wants a few header fields reads only those.
 //
 // Nothing in the file is trusted: a length that runs past its enclosing chunk or the file, and nesting deeper
-// than the level table, each end the walk. NextChunk then answers false for good, reads deliver zeros, and
-// Error() says what went wrong. A payload shorter than what its loader reads does not end the walk: see Read.
-// Valid files read exactly as written.
+// than the level table, each stop the walk: NextChunk answers false, reads deliver zeros and Failed() is true.
+// The damage stays inside the chunk that holds it: once the walk leaves that chunk (NextChild), it goes on with
+// the chunk's next sibling, as it would after a chunk read whole, so every loader's records after it read the same
+// whether it entered the damaged one or passed over it. A file that cannot be read stops the walk for good, and
+// Error() keeps the first damage since Open. A payload shorter than what its loader reads does not stop the walk:
+// see Read. Valid files read exactly as written.
 class TagFileReader {
 public:
     // Entries of the level table: entry 0 is the file itself, so 64 chunks can nest, the root and the innermost
@@ -71,12 +75,12 @@ public:
     // the chunk returned last when only part of its payload was read.
     bool NextChunk();
 
-    // The nesting level of the chunk NextChunk returned last (the root's is 1), to hand to LeaveChunk.
+    // The nesting level of the chunk returned last (the root's is 1), to hand to NextChild.
     int Level() const { return state_.depth; }
-    // Moves to the end of the chunk that NextChunk returned at level, whatever of its payload or children was
-    // read, so that the next NextChunk answers for that chunk's next sibling. Nothing when the walk of its
-    // children has already ended.
-    void LeaveChunk(int level);
+    // The next child of the chunk returned at level, as NextChunk answers within that chunk, after moving to the
+    // end of the child returned before, whatever of its payload or children was read and whatever damage lay
+    // inside it. False once the chunk has ended (the walk then stands at its end) or the walk is stopped.
+    bool NextChild(int level);
 
     int Tag() const { return state_.tag; }
     bool HasChildren() const { return state_.hasChildren; }
@@ -96,20 +100,32 @@ public:
     // cut to 0 bytes is 0, and the walk goes on with the next chunk. The answer is true when all n bytes came
     // from the payload; false for a short payload, or (buffer all zeros) once the walk has failed.
     bool Read(void* buffer, size_t n);
-    bool ReadInt(int* out);
-    bool ReadFloat(float* out);
+    bool ReadInt(int* out)
+    {
+        return ReadWords<1>([&](size_t, uint32_t word) { *out = static_cast<int>(word); });
+    }
+    bool ReadFloat(float* out)
+    {
+        return ReadWords<1>([&](size_t, uint32_t word) { *out = std::bit_cast<float>(word); });
+    }
     // 4 bytes; true when they are not all zero.
     bool ReadBool(bool* out);
     // The current chunk's Length() bytes, NUL bytes dropped.
     bool ReadString(QenStr* out);
-    // n floats, in order.
-    bool ReadFloats(float* out, size_t n);
     // Three floats x, y, z (two floats u, v) of the payload, as TagFileWriter::WriteVector3 (WriteVector2) puts
     // them; the vector types live in the engine, above this library.
     template <typename Vector3>
-    bool ReadVector3(Vector3& v);
+    bool ReadVector3(Vector3& v)
+    {
+        float* xyz[3] = {&v.x, &v.y, &v.z};
+        return ReadWords<3>([&](size_t i, uint32_t word) { *xyz[i] = std::bit_cast<float>(word); });
+    }
     template <typename Vector2>
-    bool ReadVector2(Vector2& v);
+    bool ReadVector2(Vector2& v)
+    {
+        float* uv[2] = {&v.u, &v.v};
+        return ReadWords<2>([&](size_t i, uint32_t word) { *uv[i] = std::bit_cast<float>(word); });
+    }
     // Moves to the end of the current chunk.
     void Skip();
 
@@ -124,13 +140,44 @@ public:
     // Copies the current payload to fileName (a Windows-form path), replacing it only when all was copied.
     bool ExtractToFile(const QenStr& fileName);
 
-    bool Failed() const { return error_ != TagFileError::None; }
+    // The walk is stopped by damage not yet left behind, or for good by a file that cannot be read.
+    bool Failed() const { return failedDepth_ >= 0; }
     TagFileError Error() const { return error_; }
 
 private:
     // Where the innermost open level ends: the current chunk's end, or the file's before the root is read.
-    uint64_t Limit() const;
+    uint64_t Limit() const { return state_.depth > 0 ? state_.levelEnd[state_.depth] : fileSize_; }
     bool Fail(TagFileError error);
+    // Reads the header at the position as the next chunk within the innermost open level.
+    bool TakeHeader();
+    // The n bytes at the read position when the payload holds them all and the file delivers them, the position
+    // then past them; null otherwise, for Read and its rule.
+    const uint8_t* Take(size_t n)
+    {
+        const uint64_t limit = Limit();
+        if (!open_ || Failed() || state_.pos > limit || limit - state_.pos < n)
+            return nullptr;
+        const uint8_t* bytes = Window(state_.pos, n);
+        if (bytes != nullptr) {
+            state_.pos += n;
+            state_.touched = true;
+        }
+        return bytes;
+    }
+    // N 4-byte values of the payload, least significant byte first, each handed to store(i, value): straight from
+    // the read-ahead window when the payload holds them all, else as Read delivers them.
+    template <size_t N, typename Store>
+    bool ReadWords(Store store)
+    {
+        const uint8_t* bytes = Take(4 * N);
+        uint8_t read[4 * N];
+        const bool whole = bytes != nullptr || Read(read, sizeof read);
+        for (size_t i = 0; i < N; ++i) {
+            const uint8_t* word = (bytes != nullptr ? bytes : read) + 4 * i;
+            store(i, uint32_t{word[0]} | uint32_t{word[1]} << 8 | uint32_t{word[2]} << 16 | uint32_t{word[3]} << 24);
+        }
+        return whole;
+    }
     // The n bytes at offset, read ahead into the window when they are not there yet; null when the file does not
     // deliver them or they do not fit the window.
     const uint8_t* Window(uint64_t offset, size_t n)
@@ -149,28 +196,10 @@ private:
     Position state_;
     uint32_t length_ = 0;
     TagFileError error_ = TagFileError::None;
+    // While the walk is stopped: the level of the chunk whose children hold the damage (0 for a file that cannot
+    // be read); -1 otherwise.
+    int failedDepth_ = -1;
     std::vector<uint8_t> window_;
     uint64_t windowStart_ = 0;
     size_t windowFill_ = 0;
 };
-
-template <typename Vector3>
-bool TagFileReader::ReadVector3(Vector3& v)
-{
-    float xyz[3];
-    const bool ok = ReadFloats(xyz, 3);
-    v.x = xyz[0];
-    v.y = xyz[1];
-    v.z = xyz[2];
-    return ok;
-}
-
-template <typename Vector2>
-bool TagFileReader::ReadVector2(Vector2& v)
-{
-    float uv[2];
-    const bool ok = ReadFloats(uv, 2);
-    v.u = uv[0];
-    v.v = uv[1];
-    return ok;
-}

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,70 @@ TEST_F(ForEachChildTest, TheWalkGoesOnFromEachChildsEndWhateverItsVisitRead)
     EXPECT_EQ(tags, (std::vector<int>{kValue, kValue, kRecord, kRecord, kAfter}));
     EXPECT_FALSE(reader.Failed());
     ExpectTheSiblingNext();
+}
+
+// A record holding a value, an inner container with damage inside, and another value: the walk stops at the
+// damage (the loader of the container that holds it sees Failed() and reads zeros), and once the walk leaves that
+// container, the chunks after it read as they stand; Error() keeps the damage.
+TEST_F(ForEachChildTest, DamageInsideAChildStaysInsideIt)
+{
+    constexpr uint32_t kInner = 503;
+    const struct {
+        const char* name;
+        void (*inner)(TagFileBytes&);
+        TagFileError error;
+        int holderTag;  // the container whose children hold the damage
+    } cases[] = {
+        // An int chunk claiming 100 bytes where its container holds 4 more.
+        {"a child longer than its container", [](TagFileBytes& f) { f.Header(kValue | TagFileBytes::kInt, 100).Word(1); },
+         TagFileError::ChunkTooLong, kInner},
+        // An int chunk, then 5 bytes: too few for a header.
+        {"a header cut by its container's end",
+         [](TagFileBytes& f) { f.Int(kValue, 1).Word(kValue | TagFileBytes::kInt).Bytes(std::vector<uint8_t>{4}); },
+         TagFileError::TruncatedHeader, kInner},
+        // Containers nested down to the 64th level under the root, the record and the inner container, the last
+        // one holding a child one level deeper than the reader's table holds.
+        {"chunks nested too deep",
+         [](TagFileBytes& f) {
+             for (int i = 0; i < 61; ++i)
+                 f.Begin(kRecord);
+             f.Int(kValue, 1);
+             for (int i = 0; i < 61; ++i)
+                 f.End();
+         },
+         TagFileError::TooDeep, kRecord},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenAtRecord([&](TagFileBytes& f) {
+            f.Begin(kRecord).Int(kValue, 1);
+            f.Begin(kInner);
+            c.inner(f);
+            f.End().Int(kAfter, 2).End();
+        });
+        std::vector<int> tags;
+        std::vector<int> values;
+        int holdersFailed = 0;
+        // Every container is walked to its depth; every value is read.
+        std::function<void(int)> visit = [&](int tag) {
+            tags.push_back(tag);
+            int value = -1;
+            if (reader.HoldsChildren()) {
+                ForEachChild(reader, visit);
+                holdersFailed += tag == c.holderTag && reader.Failed();
+            } else if (reader.ReadInt(&value)) {
+                values.push_back(value);
+            }
+        };
+        ForEachChild(reader, visit);
+        EXPECT_EQ(holdersFailed, 1);
+        EXPECT_EQ(tags.front(), static_cast<int>(kValue));
+        EXPECT_EQ(tags.back(), static_cast<int>(kAfter));
+        EXPECT_EQ(values.back(), 2);
+        EXPECT_FALSE(reader.Failed());
+        EXPECT_EQ(reader.Error(), c.error);
+        ExpectTheSiblingNext();
+    }
 }
 
 // Megabytes of children, each read only in part, whose unread bytes look like the header of an enormous chunk: the
