@@ -9,6 +9,7 @@
 #include <iterator>
 #include <utility>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
@@ -398,12 +399,18 @@ private:
             }
             auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             ASSERT_NE(edit, nullptr);
-            // The dialog selects the suggested file once it has read the folder: typed again until the name
-            // typed is the one selected.
-            if (edit->text() != name_ || !dialog->selectedFiles().value(0).endsWith(QLatin1Char('/') + name_)) {
+            if (edit->text() != name_) {
                 edit->setFocus();
                 edit->selectAll();
                 QTest::keyClicks(edit, name_);
+                return;
+            }
+            // The dialog selects the suggested file once it has read the folder, maybe after the name was typed,
+            // and a selection in its list wins over the name typed: the selection is cleared until the name
+            // typed is the one selected.
+            if (!dialog->selectedFiles().value(0).endsWith(QLatin1Char('/') + name_)) {
+                for (auto* view : dialog->findChildren<QAbstractItemView*>())
+                    view->clearSelection();
                 return;
             }
             entered_ = true;
