@@ -193,10 +193,13 @@ void ReplacingFile::RemoveLeftTemporaries()
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         const std::string name = it->path().filename().string();
         const std::optional<TemporaryMaker> maker = TemporaryMakerOf(name, targetName);
-        std::error_code typeError;
-        if (!maker || !it->is_regular_file(typeError))
+        if (!maker)
             continue;
         const std::string path = it->path().string();
+        if (std::error_code typeError; !it->is_regular_file(typeError)) {
+            leftTemporaries_.push_back(path + " (not a file)");
+            continue;
+        }
         if (!maker->known) {
             leftTemporaries_.push_back(path + " (its name does not say who made it)");
             continue;
@@ -207,8 +210,12 @@ void ReplacingFile::RemoveLeftTemporaries()
             continue;
         }
         const std::string process = "made by process " + std::to_string(maker->process);
-        // A process id that names no process: its writer is gone, and nobody else writes under that name.
-        if (::kill(maker->process, 0) != 0 && errno == ESRCH) {
+        // A process id that names no process: its writer is gone, and nobody else writes under that name. This
+        // process's own id on a file it has not listed: an earlier process had the id (process ids start again,
+        // in a container).
+        const bool gone = maker->process == ::getpid() ? !IsListedTemporaryName(name)
+                                                       : ::kill(maker->process, 0) != 0 && errno == ESRCH;
+        if (gone) {
             if (::unlink(path.c_str()) == 0 || errno == ENOENT)
                 continue;
             const int removeError = errno;

@@ -47,6 +47,17 @@ void UnlistTemporaryFile(std::string_view path)
     }
 }
 
+bool IsListedTemporaryName(std::string_view fileName)
+{
+    for (const Slot& slot : slots) {
+        const std::string_view path = slot.path;
+        if (slot.used && path.size() >= fileName.size() && path.substr(path.size() - fileName.size()) == fileName &&
+            (path.size() == fileName.size() || path[path.size() - fileName.size() - 1] == '/'))
+            return true;
+    }
+    return false;
+}
+
 void RemoveTemporaryFiles() noexcept
 {
     for (Slot& slot : slots) {

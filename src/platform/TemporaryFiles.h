@@ -12,6 +12,8 @@
 // it cannot be listed (every slot is taken or the path is too long).
 char* ListTemporaryFile(std::string_view pattern);
 void UnlistTemporaryFile(std::string_view path);
+// Whether a listed file, in whatever folder, has this file name.
+bool IsListedTemporaryName(std::string_view fileName);
 // Deletes every listed file and empties the table, for a process that is about to end without putting them in
 // place. Uses unlink(2) alone, so a signal handler may call it.
 void RemoveTemporaryFiles() noexcept;

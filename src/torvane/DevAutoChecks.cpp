@@ -112,7 +112,9 @@ void DevAuto::CheckDependencyIds()
         const auto [first, added] = ids.try_emplace(parts[i]->id, i);
         if (added)
             continue;
-        Fatal(QenStr("Two parts with one id: ") + PartEntry(*parts[first->second]) + " and " + PartEntry(*parts[i]));
+        // An id that does not read as a number leaves a part with the id -1.
+        Fatal(QenStr("Two parts with one id: ") + PartEntry(*parts[first->second]) + " and " + PartEntry(*parts[i]) +
+              (parts[i]->id == -1 ? " (a Part# that is not a number gives the id -1)" : ""));
         return;
     }
     for (unsigned i = 0; i < parts.Count(); ++i) {

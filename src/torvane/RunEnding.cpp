@@ -185,7 +185,13 @@ RunEnding::RunEnding()
     // A second ending signal waits while the first is handled.
     sigemptyset(&ending.sa_mask);
     ForEachEndingSignal([&](int signal) { sigaddset(&ending.sa_mask, signal); });
-    ForEachEndingSignal([&](int signal) { ::sigaction(signal, &ending, nullptr); });
+    // A signal ignored from the start (nohup, a background job of a shell script) stays ignored, as the one who
+    // started the run asked.
+    ForEachEndingSignal([&](int signal) {
+        struct sigaction was {};
+        if (::sigaction(signal, nullptr, &was) == 0 && was.sa_handler != SIG_IGN)
+            ::sigaction(signal, &ending, nullptr);
+    });
 
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;

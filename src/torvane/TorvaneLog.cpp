@@ -5,6 +5,8 @@
 #include "platform/Restarting.h"
 
 #include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 #include <iostream>
 
 TorvaneLog::~TorvaneLog()
@@ -17,6 +19,14 @@ bool TorvaneLog::Open()
     Close();
     path_ = HostPathForWriting(kFileName);
     errno = 0;
+    // A FIFO that nobody reads would hold the open for ever: a first open that does not wait fails on it
+    // (ENXIO), and creates the log where there is none.
+    const int probe = Restarting([&] { return ::open(path_.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666); });
+    if (probe < 0) {
+        CheckForOutOfMemory(errno);
+        return false;
+    }
+    ::close(probe);
     const auto open = [&] { return file_.open(path_, std::ios::out | std::ios::trunc | std::ios::binary) ? 0 : -1; };
     if (Restarting(open) != 0) {
         CheckForOutOfMemory(errno);

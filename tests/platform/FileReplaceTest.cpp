@@ -267,6 +267,8 @@ TEST_F(FileReplaceTest, OnlyTheTargetsTemporaryFilesOfProcessesGoneFromThisHostA
     const Case cases[] = {
         {mark + host + "~" + gone + "~aZ09xy", true, ""},
         {mark + host + "~" + running + "~aZ09xy", false, " (made by process " + running + ", which is running)"},
+        // This process's id on a file it did not make: left by an earlier process of that id.
+        {mark + host + "~" + std::to_string(::getpid()) + "~aZ09xy", true, ""},
         {mark + "elsewhere~" + gone + "~aZ09xy", false, " (made on the host elsewhere)"},
         {mark + "some.host-name~" + gone + "~aZ09xy", false, " (made on the host some.host-name)"},
         {mark + "a%2Fb~" + gone + "~aZ09xy", false, " (made on the host a%2Fb)"},
@@ -296,9 +298,10 @@ TEST_F(FileReplaceTest, OnlyTheTargetsTemporaryFilesOfProcessesGoneFromThisHostA
         if (!c.named.empty())
             named.push_back((cars / c.name).string() + c.named);
     }
-    // A folder is never taken for a file.
+    // A folder is never taken for a file, and is named.
     folder.MakeFolder("Data/Cars/" + mark + host + "~" + gone + "~folder");
     kept.push_back(mark + host + "~" + gone + "~folder");
+    named.push_back((cars / (mark + host + "~" + gone + "~folder")).string() + " (not a file)");
     std::sort(kept.begin(), kept.end());
 
     ReplacingFile file;

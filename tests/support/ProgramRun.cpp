@@ -82,6 +82,8 @@ StartedProgram::StartedProgram(const std::string& binary, const std::filesystem:
             if (value != 0 && ::setrlimit(resource, &limit) != 0)
                 ::_exit(126);
         }
+        for (int signal : settings.ignoredSignals)
+            ::signal(signal, SIG_IGN);
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }

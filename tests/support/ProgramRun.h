@@ -29,6 +29,8 @@ struct ProgramSettings {
     // this process may not make one by itself). Where neither can be made the program is not started and its
     // exit code is kNoHostName.
     std::optional<std::string> hostName;
+    // Signals the program starts with ignored, as nohup or a shell's background job starts it.
+    std::vector<int> ignoredSignals;
 };
 
 constexpr int kNoHostName = 125;

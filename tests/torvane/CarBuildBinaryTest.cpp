@@ -248,6 +248,11 @@ TEST(CarBuildBinaryTest, RefusedBuildsLeaveTheEarlierCarFileAndNoOtherFile)
         // Every lookup by id would find the starter: the bonnet could never be attached by its own rules.
         {"two parts of one id", Replaced(spec, "Part#: 0201", "Part#: 0102"),
          "FATAL ERROR: (position) Two parts with one id: \"Starter motor\" <102> and \"Bonnet\" <102>", false},
+        // Ids that do not read as numbers leave both parts with the id -1.
+        {"two parts whose ids are not numbers", Replaced(Replaced(spec, "Part#: 0201", "Part#: x"), "Part#: 0102", "Part#: y"),
+         "FATAL ERROR: (position) Two parts with one id: \"Starter motor\" <-1> and \"Bonnet\" <-1> (a Part# that "
+         "is not a number gives the id -1)",
+         false},
         {"attach cycle", Replaced(spec, "Special: block", "AttachDep: 0102\nSpecial: block"),
          "FATAL ERROR: (position) Dependency error: attach dependency cycle: \"Engine block\" <101> -> "
          "\"Starter motor\" <102> -> \"Engine block\" <101>",

@@ -94,11 +94,14 @@ private:
     std::vector<std::vector<uint8_t>> goodOutputs_;
 };
 
-// The build stopped with its output staged (the test hook), sent the signal and let go on.
-ProgramRun SignalWhileStaged(const SampleCopy& copy, const SampleBuild& build, int signal)
+// The build stopped with its output staged (the test hook), sent the signal and let go on; started with the
+// signals ignored.
+ProgramRun SignalWhileStaged(const SampleCopy& copy, const SampleBuild& build, int signal,
+                             const std::vector<int>& ignored = {})
 {
     ProgramSettings settings;
     settings.environment = {{"QUORREL_TEST_STOP_WHEN_STAGED", "1"}};
+    settings.ignoredSignals = ignored;
     StartedProgram program(QR_TORVANE_BINARY, copy.Path(), {build.argument}, settings);
     EXPECT_EQ(program.WaitForStopOrEnd(), StartedProgram::State::kStopped);
     program.Signal(signal);
@@ -131,14 +134,20 @@ TEST(EndingSignalsBinaryTest, EachEndingSignalWhileTheOutputIsStagedEndsTheRunAn
     }
 }
 
-TEST(EndingSignalsBinaryTest, SigpipeAndSigxfszWhileTheOutputIsStagedAreIgnored)
+// SIGPIPE and SIGXFSZ always; an ending signal that the run was started with ignored (nohup, a shell's background
+// job) too.
+TEST(EndingSignalsBinaryTest, SigpipeSigxfszAndSignalsIgnoredFromTheStartAreIgnoredWhileTheOutputIsStaged)
 {
     const SampleCopy copy;
     for (const SampleBuild& build : kBuilds) {
-        for (const NamedSignal& signal : {NamedSignal{SIGPIPE, "SIGPIPE"}, NamedSignal{SIGXFSZ, "SIGXFSZ"}}) {
+        for (const auto& [signal, ignoredFromTheStart] :
+             {std::pair{NamedSignal{SIGPIPE, "SIGPIPE"}, false}, std::pair{NamedSignal{SIGXFSZ, "SIGXFSZ"}, false},
+              std::pair{NamedSignal{SIGHUP, "SIGHUP"}, true}, std::pair{NamedSignal{SIGINT, "SIGINT"}, true}}) {
             SCOPED_TRACE(std::string(build.argument) + " " + signal.name);
             const std::vector<std::string> before = copy.Prepare(build);
-            const ProgramRun run = SignalWhileStaged(copy, build, signal.number);
+            const ProgramRun run = SignalWhileStaged(copy, build, signal.number,
+                                                     ignoredFromTheStart ? std::vector<int>{signal.number}
+                                                                         : std::vector<int>{});
             EXPECT_EQ(run.exitCode, 0) << run.log;
             EXPECT_EQ(LastLogLine(run.log), kFinished);
             EXPECT_EQ(ReadFileBytes(copy.Output(build)), copy.GoodOutput(build));

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -94,6 +95,18 @@ TEST_F(UnwritableLogTest, ARunWhoseLogCouldNotBeWrittenEndsWithExitCodeOne)
     EXPECT_EQ(WithoutSourcePosition(run.error),
               "FATAL ERROR: (position) Couldn't write the log Torvane.log (No space left on device)\n");
     EXPECT_EQ(ReadFileBytes(Car()), builtCar);
+}
+
+// A log that is a FIFO nobody reads would hold the run at its open for ever: the run is refused at once.
+TEST_F(UnwritableLogTest, ALogThatIsAFifoNobodyReadsIsRefused)
+{
+    ASSERT_EQ(::mkfifo((folder.Path() / "Torvane.log").c_str(), 0600), 0);
+    // The FIFO is not read afterwards either: a log file of another name, absent, stands for it.
+    const ProgramRun run = RunProgramIn(QR_TORVANE_BINARY, folder.Path(), {"Cobra"}, "no log");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(WithoutSourcePosition(run.error),
+              "FATAL ERROR: (position) Cannot open the log Torvane.log (No such device or address)\n");
+    EXPECT_EQ(ReadFileText(Car()), kEarlier);
 }
 
 }  // namespace
