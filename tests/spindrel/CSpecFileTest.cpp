@@ -459,7 +459,7 @@ TEST_F(CSpecFileTest, LinesNotReadAsTheyStandAreNamed)
     const std::string nulNote = " a NUL byte: only what comes before it was read.";
     const std::string returnNote = " a carriage return that ends no line (lines end in LF or CR LF): each such line "
                                    "was read as one, of which only the first statement counts (none when it begins "
-                                   "with a comment). Saving writes what was read.";
+                                   "with a comment). Saving writes what was read: the rest of each such line is lost.";
     const struct {
         const char* name;
         std::string text;

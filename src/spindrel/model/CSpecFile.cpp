@@ -272,7 +272,7 @@ std::vector<std::string> CutNotes(const std::vector<SpecStatements::CutLine>& cu
         notes.push_back(LinesNote(returns.FirstLines(), returns.Count(), "holds", "hold") +
                         " a carriage return that ends no line (lines end in LF or CR LF): each such line was read "
                         "as one, of which only the first statement counts (none when it begins with a comment). "
-                        "Saving writes what was read.");
+                        "Saving writes what was read: the rest of each such line is lost.");
     }
     return notes;
 }

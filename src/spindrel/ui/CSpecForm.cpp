@@ -496,7 +496,7 @@ void CSpecForm::EnablePartFields(bool enable)
     QWidget* const fields[] = {meshCombo_, regionRadios_[0], regionRadios_[1], regionRadios_[2], minCostEdit_,
                                maxCostEdit_, partNameEdit_, customCheck_, vicCheck_, ameaCheck_,
                                clearSpecialButton_, specialRadios_[0], specialRadios_[1], specialRadios_[2],
-                               specialRadios_[3], trashButton_, soundCombo_};
+                               specialRadios_[3], soundCombo_};
     for (QWidget* field : fields)
         field->setEnabled(enable);
 }
@@ -576,8 +576,10 @@ void CSpecForm::RefreshPartList()
         partList_->SetRow(row++, part->Name.c_str(), PartImage(*part), part->Id, marks);
     }
     // The highlighted row is the part the fields edit, so that Trash and the fields act on the part in sight;
-    // none when that part is not in the region shown.
-    partList_->SelectOnly(currentPart_ == nullptr ? -1 : partList_->RowOfId(currentPart_->Id));
+    // none when that part is not in the region shown, and Trash then deletes nothing.
+    const int shown = currentPart_ == nullptr ? -1 : partList_->RowOfId(currentPart_->Id);
+    partList_->SelectOnly(shown);
+    trashButton_->setEnabled(shown >= 0);
 }
 
 void CSpecForm::LoadMeshNames()

@@ -1,3 +1,4 @@
+#include <csignal>
 #include <iostream>
 
 #include <QApplication>
@@ -10,6 +11,9 @@
 // on the standard error stream and the program ends with exit code 1.
 int main(int argc, char* argv[])
 {
+    // A save past a file-size limit (ulimit -f) then fails with "File too large", which saving reports, instead of
+    // ending the editor with the user's edits.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Tavrin"));
     QApplication::setApplicationName(QStringLiteral("Spindrel"));

@@ -1,8 +1,11 @@
 #include "spindrel/ui/CMainFrame.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <array>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -119,6 +122,29 @@ TEST_F(CMainFrameTest, AFailedSaveIsShownNamingTheFileAndKeepsTheDocumentModifie
         EXPECT_TRUE(Doc().IsModified());
     }
     ::chmod(readOnly.c_str(), 0755);
+}
+
+// Under a file-size limit, with SIGXFSZ ignored as the editor's start ignores it, a save that would pass the limit
+// is reported and the file is left alone (run in a child process: the limit would hold for the tests too).
+TEST_F(CMainFrameTest, ASavePastAFileSizeLimitIsReportedAndTheFileLeftAlone)
+{
+    Open();
+    OpenSpec("car/Rig.spec", kRigSpec);
+    QTest::keyClicks(Form().CarNameEdit(), "!");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{16, 16};
+        const bool refused = ::setrlimit(RLIMIT_FSIZE, &limit) == 0 && !frame->OnSave() &&
+                             desktop.messages.size() == 1 &&
+                             desktop.messages[0].text.endsWith(QStringLiteral("File too large."));
+        ::_exit(refused ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(folder.ReadFile("car/Rig.spec"), kRigSpec);
 }
 
 // A file without write permission is reported and left alone, also for a user the system would let write it

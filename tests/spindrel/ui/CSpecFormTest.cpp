@@ -580,8 +580,9 @@ TEST_F(CSpecFormTest, NewPartGetsAnIdNoOtherPartHas)
 }
 
 // The highlighted row is the part the fields edit. On the sample, the starter motor moved to the body by its radio
-// leaves the engine list with no row highlighted (the engine block's row, which takes its place, is not), so Trash
-// asks about the part the fields show; the body tab highlights the starter motor's row, and the engine tab none.
+// leaves the engine list with no row highlighted (the engine block's row, which takes its place, is not), and Trash
+// deletes nothing while no row is; the body tab highlights the starter motor's row, where Trash asks about it, and
+// the engine tab none.
 TEST_F(CSpecFormTest, TheHighlightedRowIsThePartTheFieldsEdit)
 {
     Open();
@@ -598,17 +599,21 @@ TEST_F(CSpecFormTest, TheHighlightedRowIsThePartTheFieldsEdit)
     EXPECT_EQ(Form().PartNameEdit()->text(), QStringLiteral("Starter motor"));
     desktop.yesNo = {false};
     QTest::mouseClick(Form().TrashButton(), Qt::LeftButton);
-    ASSERT_EQ(desktop.questions.size(), 1u);
-    EXPECT_EQ(desktop.questions[0].text,
-              QStringLiteral("Are you sure you want to completely delete this part (Starter motor) ?"));
+    EXPECT_FALSE(Form().TrashButton()->isEnabled());
+    EXPECT_TRUE(desktop.questions.empty());
 
     QTest::mouseClick(Form().RegionTabs(), Qt::LeftButton, Qt::NoModifier,
                       Form().RegionTabs()->tabRect(CSpecPart::kBody).center());
     EXPECT_EQ(RowIds(), (std::vector<int32_t>{102, 201}));
     EXPECT_EQ(RowsDrawnSelected(), std::vector<int>{0});
+    QTest::mouseClick(Form().TrashButton(), Qt::LeftButton);
+    ASSERT_EQ(desktop.questions.size(), 1u);
+    EXPECT_EQ(desktop.questions[0].text,
+              QStringLiteral("Are you sure you want to completely delete this part (Starter motor) ?"));
     QTest::mouseClick(Form().RegionTabs(), Qt::LeftButton, Qt::NoModifier,
                       Form().RegionTabs()->tabRect(CSpecPart::kEngine).center());
     EXPECT_TRUE(RowsDrawnSelected().empty());
+    EXPECT_FALSE(Form().TrashButton()->isEnabled());
     EXPECT_EQ(Form().CurrentPart(), Doc().FindPart(102));
 }
 
