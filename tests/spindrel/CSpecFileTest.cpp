@@ -135,6 +135,17 @@ protected:
         file.Read(in, into);
     }
 
+    // The one warning reading gave, or none when expected is empty.
+    void ExpectWarning(const std::string& expected)
+    {
+        if (expected.empty()) {
+            EXPECT_TRUE(shell.warnings.empty());
+        } else {
+            ASSERT_EQ(shell.warnings.size(), 1u);
+            EXPECT_EQ(shell.warnings[0].first, expected);
+        }
+    }
+
     FakeShell shell;
     CSpindrelDoc doc{shell};
     CSpecFile file;
@@ -440,12 +451,7 @@ TEST_F(CSpecFileTest, CutLinesAreNamedByNumber)
         shell.warnings.clear();
         CSpindrelDoc read(shell);
         ReadText(c.text, read);
-        if (c.warning.empty()) {
-            EXPECT_TRUE(shell.warnings.empty());
-        } else {
-            ASSERT_EQ(shell.warnings.size(), 1u);
-            EXPECT_EQ(shell.warnings[0].first, c.warning);
-        }
+        ExpectWarning(c.warning);
     }
 }
 
@@ -510,12 +516,7 @@ TEST_F(CSpecFileTest, LinesNotReadAsTheyStandAreNamed)
             EXPECT_EQ(std::string(read.Parts[0]->Name.c_str()), c.partName);
             EXPECT_FALSE(read.Parts[0]->Custom);
         }
-        if (c.warning.empty()) {
-            EXPECT_TRUE(shell.warnings.empty());
-        } else {
-            ASSERT_EQ(shell.warnings.size(), 1u);
-            EXPECT_EQ(shell.warnings[0].first, c.warning);
-        }
+        ExpectWarning(c.warning);
     }
 }
 
@@ -576,12 +577,7 @@ TEST_F(CSpecFileTest, PartsThatShareAnIdAreNamed)
         shell.warnings.clear();
         CSpindrelDoc read(shell);
         ReadText(c.text, read);
-        if (c.warning.empty()) {
-            EXPECT_TRUE(shell.warnings.empty());
-        } else {
-            ASSERT_EQ(shell.warnings.size(), 1u);
-            EXPECT_EQ(shell.warnings[0].first, c.warning);
-        }
+        ExpectWarning(c.warning);
     }
 }
 
