@@ -20,16 +20,21 @@ bool TorvaneLog::Open()
     path_ = HostPathForWriting(kFileName);
     errno = 0;
     // A FIFO that nobody reads would hold the open for ever: a first open that does not wait fails on it
-    // (ENXIO), and creates the log where there is none.
-    const int probe = Restarting([&] { return ::open(path_.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666); });
+    // (ENXIO), and creates the log where there is none. It stays open until the log is: were it closed first, a
+    // FIFO's reader would see the end of its input and leave the second open waiting.
+    const int probe =
+        Restarting([&] { return ::open(path_.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666); });
     if (probe < 0) {
         CheckForOutOfMemory(errno);
         return false;
     }
-    ::close(probe);
     const auto open = [&] { return file_.open(path_, std::ios::out | std::ios::trunc | std::ios::binary) ? 0 : -1; };
-    if (Restarting(open) != 0) {
-        CheckForOutOfMemory(errno);
+    const bool opened = Restarting(open) == 0;
+    const int openError = errno;
+    ::close(probe);
+    if (!opened) {
+        CheckForOutOfMemory(openError);
+        errno = openError;
         return false;
     }
     savedOutput_ = std::cout.rdbuf(&file_);

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -107,6 +108,20 @@ TEST_F(UnwritableLogTest, ALogThatIsAFifoNobodyReadsIsRefused)
     EXPECT_EQ(WithoutSourcePosition(run.error),
               "FATAL ERROR: (position) Cannot open the log Torvane.log (No such device or address)\n");
     EXPECT_EQ(ReadFileText(Car()), kEarlier);
+}
+
+// A FIFO that is read gets the whole log, and the build its car.
+TEST_F(UnwritableLogTest, ALogThatIsAFifoBeingReadGetsTheLog)
+{
+    const fs::path log = folder.Path() / "Torvane.log";
+    ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] { received = ReadFileText(log); });
+    const ProgramRun run = RunProgramIn(QR_TORVANE_BINARY, folder.Path(), {"Cobra"}, "no log");
+    reader.join();
+    EXPECT_EQ(run.exitCode, 0) << run.error;
+    EXPECT_EQ(LastLogLine(received), "Finished successfully.. Possibly.0");
+    EXPECT_EQ(ReadFileBytes(Car()), builtCar);
 }
 
 }  // namespace
