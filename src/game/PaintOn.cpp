@@ -230,11 +230,17 @@ void RasterTriangle(Image* texture, const Polygon& polygon, const Vector3& colou
     const double rowMargin = 1.0 + std::min(bottom - top, 4.0 * h) / 1048576.0;
     const double columnSlack = (std::fabs(left) + std::fabs(right)) / 262144.0;
     // A triangle more than four texture spans tall is not walked: it paints every row from its leftmost corner's
-    // column to its rightmost one's, all its rows taken as whole rows of that band.
-    const bool band = bottom - top > 4.0 * h;
+    // column to its rightmost one's, a band.
+    if (bottom - top > 4.0 * h) {
+        const Reach band(std::trunc(left), std::trunc(right), w);
+        for (int row = 0; row < h; ++row) {
+            for (int64_t c = 0; c < band.count; ++c)
+                PutTexel(texture, colour, band.At(c), row);
+        }
+        return;
+    }
     TexelBits bits(Reach(top - rowMargin, bottom + rowMargin, h),
-                   band ? Reach(std::trunc(left), std::trunc(right), w)
-                        : Reach(left - 2.0 - columnSlack, right + 2.0 + columnSlack, w));
+                   Reach(left - 2.0 - columnSlack, right + 2.0 + columnSlack, w));
     // A run covers at least one column, and all w when it is w + 0.375 texels long (trunc and the last step lose
     // at most 1.375). The triangle's width grows in proportion from its top corner to the row of its middle one m,
     // where the edge from top to bottom passes at across, and shrinks so to its bottom corner: the rows where it is
@@ -242,8 +248,8 @@ void RasterTriangle(Image* texture, const Polygon& polygon, const Vector3& colou
     // texel wide every row from top to bottom fills its texture row: the edge from top to bottom crosses it.
     const int m = 3 - t - b;
     const double across = x[t] + (double(x[b]) - x[t]) * (y[m] - top) / (bottom - top);
-    const double wide = band || w == 1 ? std::numeric_limits<double>::infinity()
-                                       : std::fabs(across - x[m]) / (w + 0.375 + columnSlack);
+    const double wide = w == 1 ? std::numeric_limits<double>::infinity()
+                               : std::fabs(across - x[m]) / (w + 0.375 + columnSlack);
     const double wholeFrom = wide > 1 ? top + (y[m] - top) / wide : bottom + rowMargin;
     const double wholeTo = wide > 1 ? bottom - (bottom - y[m]) / wide : top - rowMargin;
     // The rows above the top corner cross no edge: the walk passes over them in one step, and stops a margin

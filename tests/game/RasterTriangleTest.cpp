@@ -530,6 +530,18 @@ TEST(RasterTriangleTest, EnormousCoordinatesPaintInsideTheTexture)
     EXPECT_EQ(Painted(4, 4, {{-1e36f, -1e36f}, {1e36f, 1e36f}, {1e36f, -1e36f}}), AllTexels(4, 4));
     // A sliver far out keeps to its texture too.
     EXPECT_FALSE(Painted(4, 4, {{3e37f, -3e37f}, {3e37f, 3e37f}, {3.0000001e37f, 0}}).empty());
+    // Taller than four spans and wholly beyond 2^51 texels, where a quarter step no longer moves a double, above and
+    // below: the band of columns 10 to 20 (corners (10, 3e15) (20, 3.3e15) (15, 3.1e15) on 256 x 256).
+    for (const float sign : {1.0f, -1.0f}) {
+        const std::vector<Vector2> far = {{10.0f / 256, sign * 3e15f / 256}, {20.0f / 256, sign * 3.3e15f / 256},
+                                          {15.0f / 256, sign * 3.1e15f / 256}};
+        std::set<Texel> band;
+        for (int y = 0; y < 256; ++y) {
+            for (int x = 10; x <= 20; ++x)
+                band.insert({x, y});
+        }
+        EXPECT_EQ(Painted(256, 256, far), band) << "sign " << sign;
+    }
 }
 
 // The fill as the painters state it, with every step and edge worked in double, which holds the quarter steps
