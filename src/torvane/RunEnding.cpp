@@ -201,9 +201,9 @@ RunEnding::RunEnding()
     installed = true;
 }
 
-void RunEnding::WriteInto(const std::filesystem::path& log)
+void RunEnding::WriteInto(int log)
 {
-    logDescriptor = Restarting([&] { return ::open(log.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC); });
+    logDescriptor = ::fcntl(log, F_DUPFD_CLOEXEC, 0);
 }
 
 void RunEnding::LogLost(int error)

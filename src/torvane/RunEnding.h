@@ -1,6 +1,5 @@
 #pragma once
 
-#include <filesystem>
 
 // How a run of the compiler ends when it does not finish, all in one place. Installed once, by the first static
 // object of the program (main.cpp), before anything of the program allocates, and never given back:
@@ -36,8 +35,9 @@ public:
     RunEnding(const RunEnding&) = delete;
     RunEnding& operator=(const RunEnding&) = delete;
 
-    // From now on the fatal lines of signals and of memory are appended to the log at this host path.
-    static void WriteInto(const std::filesystem::path& log);
+    // From now on the fatal lines of signals and of memory are appended to the log, through a copy of its
+    // appending descriptor.
+    static void WriteInto(int logDescriptor);
     // The log could not be written (error says why): the run ends with exit code 1 and the fatal line "Couldn't
     // write the log Torvane.log (<reason>)" on the standard error the program was started with.
     [[noreturn]] static void LogLost(int error);

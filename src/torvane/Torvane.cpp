@@ -19,7 +19,7 @@ int RunTorvane(const QenStr& argument, std::span<const BuildEntry> builds)
                                                << std::strerror(logError) << ")" << DebugBuffer::End;
         return kExitFatal;
     }
-    RunEnding::WriteInto(log.Path());
+    RunEnding::WriteInto(log.Descriptor());
 
     const std::optional<BuildChoice> choice = ChooseBuild(argument, builds);
     if (choice)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <filesystem>
-#include <fstream>
+#include <ext/stdio_filebuf.h>
+#include <optional>
 #include <streambuf>
 
 // The compiler's log "Torvane.log" in the working folder: the only sink of a run. Owns the file buffer; while
@@ -24,12 +24,12 @@ public:
     // written to the log since Open did not reach it.
     bool Close();
 
-    // The host path the log was opened at.
-    const std::filesystem::path& Path() const { return path_; }
+    // While open, the log's descriptor, which appends, for writers that cannot use the streams (signal handlers).
+    int Descriptor() { return file_ ? file_->fd() : -1; }
 
 private:
-    std::filesystem::path path_;
-    std::filebuf file_;
+    // A file buffer on the descriptor the log was opened with (a GNU extension of the standard file buffer).
+    std::optional<__gnu_cxx::stdio_filebuf<char>> file_;
     std::streambuf* savedOutput_ = nullptr;
     std::streambuf* savedError_ = nullptr;
 };

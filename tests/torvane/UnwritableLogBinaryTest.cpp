@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -121,6 +123,24 @@ TEST_F(UnwritableLogTest, ALogThatIsAFifoBeingReadGetsTheLog)
     reader.join();
     EXPECT_EQ(run.exitCode, 0) << run.error;
     EXPECT_EQ(LastLogLine(received), "Finished successfully.. Possibly.0");
+    EXPECT_EQ(ReadFileBytes(Car()), builtCar);
+}
+
+// A reader that leaves the FIFO as soon as the run has opened it: the run does not wait for another. A log that
+// takes nothing more is said on standard error with exit code 1, as a full one is (unless the reader, slow to
+// leave, took it all).
+TEST_F(UnwritableLogTest, ALogThatIsAFifoWhoseReaderLeavesEndsTheRun)
+{
+    const fs::path log = folder.Path() / "Torvane.log";
+    ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0);
+    std::thread reader([&] { ::close(::open(log.c_str(), O_RDONLY)); });
+    const ProgramRun run = RunProgramIn(QR_TORVANE_BINARY, folder.Path(), {"Cobra"}, "no log");
+    reader.join();
+    if (run.exitCode != 0) {
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(WithoutSourcePosition(run.error),
+                  "FATAL ERROR: (position) Couldn't write the log Torvane.log (Broken pipe)\n");
+    }
     EXPECT_EQ(ReadFileBytes(Car()), builtCar);
 }
 
