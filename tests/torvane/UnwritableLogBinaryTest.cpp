@@ -16,7 +16,7 @@
 #include <unistd.h>
 #include <filesystem>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -112,36 +112,63 @@ TEST_F(UnwritableLogTest, ALogThatIsAFifoNobodyReadsIsRefused)
     EXPECT_EQ(ReadFileText(Car()), kEarlier);
 }
 
+// The reading end of a FIFO log, opened before the run without waiting, so that the run finds a reader.
+class FifoReader {
+public:
+    explicit FifoReader(const fs::path& fifo) : descriptor_(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {}
+    ~FifoReader() { Leave(); }
+
+    bool Ready() const { return descriptor_ >= 0; }
+    void Leave()
+    {
+        if (descriptor_ >= 0)
+            ::close(std::exchange(descriptor_, -1));
+    }
+    // What the pipe holds now (a small log fits in it whole).
+    std::string Take() const
+    {
+        std::string taken;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(descriptor_, buffer, sizeof buffer)) > 0;)
+            taken.append(buffer, static_cast<size_t>(n));
+        return taken;
+    }
+
+private:
+    int descriptor_;
+};
+
 // A FIFO that is read gets the whole log, and the build its car.
 TEST_F(UnwritableLogTest, ALogThatIsAFifoBeingReadGetsTheLog)
 {
     const fs::path log = folder.Path() / "Torvane.log";
     ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0);
-    std::string received;
-    std::thread reader([&] { received = ReadFileText(log); });
+    const FifoReader reader(log);
+    ASSERT_TRUE(reader.Ready());
     const ProgramRun run = RunProgramIn(QR_TORVANE_BINARY, folder.Path(), {"Cobra"}, "no log");
-    reader.join();
     EXPECT_EQ(run.exitCode, 0) << run.error;
-    EXPECT_EQ(LastLogLine(received), "Finished successfully.. Possibly.0");
+    EXPECT_EQ(LastLogLine(reader.Take()), "Finished successfully.. Possibly.0");
     EXPECT_EQ(ReadFileBytes(Car()), builtCar);
 }
 
-// A reader that leaves the FIFO as soon as the run has opened it: the run does not wait for another. A log that
-// takes nothing more is said on standard error with exit code 1, as a full one is (unless the reader, slow to
-// leave, took it all).
+// A reader that leaves the FIFO while the run goes on: the log takes nothing more, which is said on standard error
+// with exit code 1, as for a full one.
 TEST_F(UnwritableLogTest, ALogThatIsAFifoWhoseReaderLeavesEndsTheRun)
 {
     const fs::path log = folder.Path() / "Torvane.log";
     ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0);
-    std::thread reader([&] { ::close(::open(log.c_str(), O_RDONLY)); });
-    const ProgramRun run = RunProgramIn(QR_TORVANE_BINARY, folder.Path(), {"Cobra"}, "no log");
-    reader.join();
-    if (run.exitCode != 0) {
-        EXPECT_EQ(run.exitCode, 1);
-        EXPECT_EQ(WithoutSourcePosition(run.error),
-                  "FATAL ERROR: (position) Couldn't write the log Torvane.log (Broken pipe)\n");
-    }
-    EXPECT_EQ(ReadFileBytes(Car()), builtCar);
+    FifoReader reader(log);
+    ASSERT_TRUE(reader.Ready());
+    ProgramSettings settings;
+    settings.environment = {{"QUORREL_TEST_STOP_WHEN_STAGED", "1"}};
+    StartedProgram program(QR_TORVANE_BINARY, folder.Path(), {"Cobra"}, settings);
+    ASSERT_EQ(program.WaitForStopOrEnd(), StartedProgram::State::kStopped);
+    reader.Leave();
+    program.Signal(SIGCONT);
+    const ProgramRun run = program.Wait("no log");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(WithoutSourcePosition(run.error),
+              "FATAL ERROR: (position) Couldn't write the log Torvane.log (Broken pipe)\n");
 }
 
 }  // namespace
