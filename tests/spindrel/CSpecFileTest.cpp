@@ -135,6 +135,15 @@ protected:
         file.Read(in, into);
     }
 
+    // Reading text into a new document gives the one warning expected, or none when it is empty.
+    void ExpectReadingWarns(const std::string& text, const std::string& expected)
+    {
+        shell.warnings.clear();
+        CSpindrelDoc read(shell);
+        ReadText(text, read);
+        ExpectWarning(expected);
+    }
+
     // The one warning reading gave, or none when expected is empty.
     void ExpectWarning(const std::string& expected)
     {
@@ -448,10 +457,7 @@ TEST_F(CSpecFileTest, CutLinesAreNamedByNumber)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        shell.warnings.clear();
-        CSpindrelDoc read(shell);
-        ReadText(c.text, read);
-        ExpectWarning(c.warning);
+        ExpectReadingWarns(c.text, c.warning);
     }
 }
 
@@ -574,10 +580,7 @@ TEST_F(CSpecFileTest, PartsThatShareAnIdAreNamed)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        shell.warnings.clear();
-        CSpindrelDoc read(shell);
-        ReadText(c.text, read);
-        ExpectWarning(c.warning);
+        ExpectReadingWarns(c.text, c.warning);
     }
 }
 
